@@ -1,0 +1,83 @@
+# How a folder becomes a target.
+#
+# Includes are written from the project's root, but no target has the root on its include path. It
+# has a folder of links to its own headers instead, and those of the targets it names. So a file can
+# include only what its folder's CMakeLists.txt says that it uses.
+
+function(qelo_expose target path)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    set(link ${PROJECT_BINARY_DIR}/include/${target}/${relative})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${link})
+        file(CREATE_LINK ${path} ${link} SYMBOLIC)
+    endif()
+endfunction()
+
+# qelo_library(name [SOURCES file...] [HEADERS file...] [USES target...] [PRIVATE target...])
+#
+# Users of `name` see this folder's headers (or only HEADERS) and those of USES, but not those of
+# PRIVATE. Libraries may use each other. The sources are compiled by the target `name.objects`.
+function(qelo_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;USES;PRIVATE")
+
+    if(arg_HEADERS)
+        foreach(header IN LISTS arg_HEADERS)
+            qelo_expose(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+        endforeach()
+    else()
+        qelo_expose(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_BINARY_DIR}/include/${name})
+    target_link_libraries(${name} INTERFACE ${arg_USES})
+
+    if(NOT arg_SOURCES)
+        return()
+    endif()
+    add_library(${name}.objects OBJECT ${arg_SOURCES})
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/sim(/|$)")
+        set(side world)
+    else()
+        set(side firmware)
+    endif()
+    target_link_libraries(${name}.objects PRIVATE ${name} ${arg_PRIVATE} ${side}_options warnings)
+    set_property(GLOBAL APPEND PROPERTY QELO_${side}_OBJECTS $<TARGET_OBJECTS:${name}.objects>)
+endfunction()
+
+# qelo_dependency(name SOURCES file... INCLUDES folder... [DEFINES macro...] [USES target...])
+#
+# Somebody else's sources, compiled as firmware but without our warnings. Its users see INCLUDES,
+# DEFINES and USES. This folder is the place for its configuration.
+function(qelo_dependency name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;INCLUDES;DEFINES;USES")
+
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} SYSTEM INTERFACE ${arg_INCLUDES})
+    target_compile_definitions(${name} INTERFACE ${arg_DEFINES})
+    target_link_libraries(${name} INTERFACE ${arg_USES})
+
+    add_library(${name}.archive STATIC ${arg_SOURCES})
+    target_link_libraries(${name}.archive PRIVATE ${name} firmware_options)
+    target_compile_options(${name}.archive PRIVATE -w)
+    set_property(GLOBAL APPEND PROPERTY QELO_DEPENDENCIES ${name}.archive)
+endfunction()
+
+# qelo_executable(name SOURCES file... [USES target...])
+#
+# A program made of its own sources, which hold its `main`, and of every library. Call it once all
+# libraries are declared.
+function(qelo_executable name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES")
+    get_property(firmware GLOBAL PROPERTY QELO_firmware_OBJECTS)
+    get_property(world GLOBAL PROPERTY QELO_world_OBJECTS)
+    get_property(dependencies GLOBAL PROPERTY QELO_DEPENDENCIES)
+
+    # Of a template that several instantiate the linker keeps the first copy, which must be the
+    # firmware's. Its own sources would be linked first, so they are compiled apart.
+    add_library(${name}.objects OBJECT ${arg_SOURCES})
+    target_link_libraries(${name}.objects PRIVATE ${arg_USES} warnings)
+    add_executable(${name} ${firmware} ${world} $<TARGET_OBJECTS:${name}.objects>)
+    target_link_libraries(${name} PRIVATE ${dependencies} ${arg_USES} board_link_options)
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+endfunction()

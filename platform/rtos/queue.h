@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "platform/rtos/task.h"
+
+namespace rtos {
+
+/// A first-in, first-out queue of messages of one size, copied in and out.
+class Queue {
+public:
+    /// `storage` holds a whole number of messages, and outlives the queue.
+    Queue(std::span<std::byte> storage, size_t message_size);
+    Queue(const Queue&) = delete;
+    ~Queue(); ///< No task may be waiting.
+
+    /// Both return false when the time ran out.
+    bool send(const void* message, Ticks timeout);
+    bool receive(void* message, Ticks timeout);
+
+    void reset();
+
+    size_t count() const { return count_; }
+    size_t spaces() const { return capacity_ - count_; }
+
+private:
+    std::byte* slot(size_t position) const;
+
+    std::byte* const storage_;
+    const size_t message_size_;
+    const size_t capacity_;
+    size_t oldest_ = 0;
+    size_t count_ = 0;
+    WaitList senders_;
+    WaitList receivers_;
+};
+
+} // namespace rtos

@@ -1,0 +1,3 @@
+#pragma once
+
+#define CPU_RAM_CODE

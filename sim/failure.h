@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace sim {
+
+/// The status that the `fail` command has ordered for this call of `function`, if any. Each answer
+/// uses up one of the ordered times.
+std::optional<uint32_t> take_failure(std::string_view function);
+
+} // namespace sim
