@@ -1,0 +1,45 @@
+/// Mutexes with priority inheritance. They are for threads only.
+#pragma once
+
+#include "lib/kova/core/base.h"
+#include "lib/kova/core/owned.h"
+
+struct KovaMutex;
+
+enum KovaMutexType : uint8_t {
+    KovaMutexTypeNormal,
+    KovaMutexTypeRecursive,
+};
+
+KovaMutex* kova_mutex_alloc(KovaMutexType type);
+void kova_mutex_free(KovaMutex* mutex);
+
+template <>
+struct kova::Free<KovaMutex> : kova::FreeWith<kova_mutex_free> {};
+
+/// Fails with ErrorResource (time-out 0), ErrorTimeout, or ErrorISR in an interrupt.
+KovaStatus kova_mutex_acquire(KovaMutex* mutex, KovaWait timeout);
+
+/// Fails with ErrorResource if the caller does not hold the mutex, or ErrorISR in an interrupt.
+KovaStatus kova_mutex_release(KovaMutex* mutex);
+
+/// The holder, or null. Safe in interrupts.
+KovaThreadId kova_mutex_get_owner(const KovaMutex* mutex);
+
+namespace kova {
+
+/// Holds a mutex for its lifetime. Failing to get it in time stops the system.
+class [[nodiscard]] LockGuard {
+public:
+    explicit LockGuard(KovaMutex* mutex, KovaWait timeout = KovaWaitForever);
+    explicit LockGuard(const Owned<KovaMutex>& mutex) : LockGuard(mutex.get()) {}
+    ~LockGuard();
+
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+private:
+    KovaMutex* mutex_;
+};
+
+} // namespace kova
