@@ -1,4 +1,4 @@
-#include "platform/matter/tlv/Reader.h"
+#include "platform/matter/tlv/reader.h"
 
 #include <array>
 

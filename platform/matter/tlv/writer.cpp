@@ -1,4 +1,4 @@
-#include "platform/matter/tlv/Writer.h"
+#include "platform/matter/tlv/writer.h"
 
 #include <algorithm>
 #include <array>

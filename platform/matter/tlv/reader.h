@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/matter/tlv/Tag.h"
+#include "platform/matter/tlv/tag.h"
 
 namespace chip::TLV {
 

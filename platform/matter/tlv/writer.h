@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/matter/tlv/Reader.h"
-#include "platform/matter/tlv/Tag.h"
+#include "platform/matter/tlv/reader.h"
+#include "platform/matter/tlv/tag.h"
 
 namespace chip::TLV {
 
