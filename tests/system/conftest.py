@@ -1,0 +1,49 @@
+"""Fixtures of the system tests. Each test runs on both boards; `-k linux` or `-k m4` picks one.
+
+A halt that a test does not expect raises `Halted` with the crash report, and a sanitizer's report
+raises `BoardError`. The device's log is shown with every failure.
+"""
+
+import pathlib
+
+import pytest
+
+from tools.host import Device
+from tools.host.channels.shell import Shell
+
+BUILD = pathlib.Path(__file__).resolve().parents[2] / "build"
+
+
+@pytest.fixture(params=["linux", "m4"])
+def board(request):
+    """The name of the board under test."""
+    return request.param
+
+
+@pytest.fixture
+def program(board):
+    """The program that simulates the board."""
+    return BUILD / board / "qelo-sim"
+
+
+@pytest.fixture
+def cold_device(program, tmp_path):
+    """A device with empty flash, just before reset. The host is silent until `boot` is called."""
+    with Device(program, tmp_path / "state", seed=1) as device:
+        yield device
+        print(device.log)
+
+
+@pytest.fixture
+def device(cold_device):
+    """A device that has booted and synchronised, with every channel announced to it."""
+    cold_device.boot()
+    return cold_device
+
+
+@pytest.fixture
+def shell(device):
+    """A shell session at its first prompt."""
+    session = Shell(device)
+    session.spawn()
+    return session

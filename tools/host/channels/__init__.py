@@ -1,0 +1,24 @@
+"""A module for each channel of the link, with its wire format and a class that speaks it."""
+
+from ..board import DEFAULT_TIMEOUT_MS
+
+
+class Channel:
+    """One channel of a device. A subclass names it in `ID`. It stays usable across restarts."""
+
+    ID = None
+
+    def __init__(self, device):
+        self.device = device
+
+    def send(self, data):
+        """Queues one frame, once the device has opened the channel."""
+        self.device.link.send(self.ID, data)
+
+    def receive(self, timeout_ms=DEFAULT_TIMEOUT_MS):
+        """The data of the next frame, waiting for it if need be."""
+        return self.device.link.receive(self.ID, timeout_ms)
+
+    def receive_all(self):
+        """The data of every frame that has arrived, without waiting."""
+        return self.device.link.receive_all(self.ID)

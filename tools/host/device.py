@@ -1,0 +1,46 @@
+"""A board with the host's end of the link attached."""
+
+from .board import Board
+from .link import Link
+
+
+class Device(Board):
+    """The device as the host meets it.
+
+    With a `seed` its random numbers repeat from run to run, yet differ at each power-on.
+    """
+
+    def __init__(self, program, state_dir, seed=None):
+        self._seed = seed
+        super().__init__(program, state_dir)
+        self.listen("link", lambda data: self.link.feed(bytes.fromhex(data)))
+
+    def power_on(self):
+        super().power_on()
+        self.link = Link(self)
+        if self._seed is not None:
+            self.command(f"seed {self._seed}")
+            self._seed += 1
+
+    def boot(self):
+        """Lets the firmware start, synchronises with it and announces every channel."""
+        self.link.synchronise()
+
+    def power_cycle(self):
+        """Cuts the power and restores it. Only what is in the state folder survives."""
+        self.power_off()
+        self.power_on()
+
+    def restart(self):
+        """Cycles the power and boots again."""
+        self.power_cycle()
+        self.boot()
+
+    def set_pin(self, name, *, low):
+        """Drives a board pin such as `gpio_sw_ok`. A closed contact pulls its pin low."""
+        self.command(f"pin {name} {'low' if low else 'high'}")
+
+    def led(self):
+        """The duty counts of red, green and blue, or None while the PWM is off."""
+        answer = self.command("led")
+        return None if answer == "off" else tuple(map(int, answer.split()))
