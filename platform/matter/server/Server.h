@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/matter/core/Error.h"
+#include "platform/matter/credentials/FabricTable.h"
+#include "platform/matter/server/CommissioningWindowManager.h"
+
+namespace chip {
+
+/// What the server is started with.
+struct CommonCaseDeviceServerInitParams {
+    /// Fills in the storage, with the platform's key-value store, unless it is already set.
+    CHIP_ERROR InitializeStaticResourcesBeforeServerInit();
+
+    uint16_t operationalServicePort = 5540;
+    PersistentStorageDelegate* persistentStorageDelegate = nullptr;
+};
+
+/// Assembles the node from its layers. Only ScheduleFactoryReset may be called without the stack
+/// lock.
+class Server {
+public:
+    static Server& GetInstance();
+
+    /// Loads what is stored and starts to serve. The providers must have been installed.
+    CHIP_ERROR Init(const CommonCaseDeviceServerInitParams& params);
+
+    /// Has the event loop delete every fabric and then erase the stored configuration.
+    void ScheduleFactoryReset();
+
+    FabricTable& GetFabricTable() { return Fabrics(); }
+    CommissioningWindowManager& GetCommissioningWindowManager() { return CommissioningWindow(); }
+    PersistentStorageDelegate& GetPersistentStorage() { return *mStorage; }
+
+private:
+    PersistentStorageDelegate* mStorage = nullptr;
+};
+
+} // namespace chip

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/matter/credentials/GroupStore.h"
+#include "platform/matter/inet/UdpEndPoint.h"
+#include "platform/matter/transport/ReplayWindow.h"
+#include "platform/matter/transport/Subject.h"
+
+namespace chip {
+
+/// Names a session for as long as one likes: no later session has the same handle.
+enum class SessionHandle : uint32_t {
+    kNone = 0,
+};
+
+/// How soon a node answers, in milliseconds. These defaults are also this node's own values.
+struct RetryIntervals {
+    uint32_t idle = 500;
+    uint32_t active = 300;
+    /// For how long after a message the node counts as active.
+    uint32_t activeThreshold = 4000;
+};
+
+/// What a handshake yields, in the order of its derivation. This node is always the responder.
+struct SessionKeys {
+    Credentials::SymmetricKey receive = {};
+    Credentials::SymmetricKey send = {};
+    Credentials::SymmetricKey attestationChallenge = {};
+};
+
+/// The state shared with one peer. Keep the handle, never a pointer.
+struct Session {
+    bool IsSecure() const {
+        return subject.authMode == AuthMode::kPase || subject.authMode == AuthMode::kCase;
+    }
+    bool IsGroup() const { return subject.authMode == AuthMode::kGroup; }
+
+    SessionHandle handle = SessionHandle::kNone;
+    /// A closed session lingers only to deliver its last answer.
+    bool closed = false;
+    uint16_t localId = 0;
+    uint16_t peerId = 0;
+    /// Before a handshake ends, `subject.nodeId` is the random number by which the peer goes.
+    Subject subject;
+    NodeId localNodeId = 0;
+    Inet::Peer address;
+    RetryIntervals intervals;
+    SessionKeys keys;
+    uint32_t sendCounter = 0;
+    ReplayWindow received;
+    uint64_t lastHeard = 0;
+};
+
+/// The node's sessions. When the table is full, a new session displaces the quietest one of the
+/// fabric that has most, so every fabric can count on kSessionsPerFabric of them.
+class SessionTable {
+public:
+    static constexpr size_t kSessionsPerFabric = 3;
+
+    class Listener {
+    public:
+        /// The session is gone, and Find() no longer knows it.
+        virtual void OnSessionClosed(SessionHandle session) = 0;
+
+    protected:
+        ~Listener() = default;
+
+    private:
+        friend class SessionTable;
+        Listener* mNext = nullptr;
+    };
+
+    /// Listeners stay for the whole run.
+    void AddListener(Listener& listener);
+
+    /// Null if the session is closed.
+    Session* Find(SessionHandle handle);
+
+    /// The secure session, closed or not, that has this number on the wire.
+    Session* FindByLocalId(uint16_t id);
+
+    /// The session, new if need be, in which a stranger can begin a handshake.
+    Session& Unsecured(NodeId initiator);
+
+    /// A number for a handshake to offer: no session has it, and no other handshake was given it.
+    uint16_t NewLocalId();
+
+    /// Adds the secure session that a handshake has agreed on.
+    void Add(const Session& session);
+
+    /// If the session's own request is being handled, the answer to it is still delivered.
+    void Close(SessionHandle handle);
+    void CloseFabric(FabricIndex fabric, SessionHandle except = SessionHandle::kNone);
+    void ClosePase();
+
+    /// Wipes a closed session that no exchange needs any longer.
+    void Release(Session& session);
+
+private:
+    /// One more for PASE, and one so that a fabric's new session need not displace another's.
+    static constexpr size_t kSecureCount = kMaxFabrics * kSessionsPerFabric + 2;
+    static constexpr size_t kUnsecuredCount = 4;
+
+    Session& ChooseSecurePlace();
+    Session& Occupy(Session& place, const Session& session);
+
+    std::array<Session, kSecureCount> mSecure = {};
+    std::array<Session, kUnsecuredCount> mUnsecured = {};
+    Listener* mListeners = nullptr;
+    uint32_t mLastHandle = 0;
+    uint16_t mLastLocalId = 0;
+};
+
+SessionTable& Sessions();
+
+} // namespace chip
