@@ -5,15 +5,15 @@
 #include <ranges>
 #include <string_view>
 
-#include "platform/matter/core/Error.h"
-#include "platform/matter/core/Ids.h"
-#include "platform/matter/core/Span.h"
-#include "platform/matter/credentials/BoundedList.h"
-#include "platform/matter/credentials/Certificate.h"
+#include "platform/matter/core/bounded_list.h"
+#include "platform/matter/core/error.h"
+#include "platform/matter/core/ids.h"
+#include "platform/matter/core/span.h"
+#include "platform/matter/credentials/certificate.h"
 
 namespace chip {
 
-class PersistentStorageDelegate;
+inline constexpr size_t kMaxFabrics = 5;
 
 /// This node's membership of one fabric.
 struct Fabric {
@@ -27,13 +27,13 @@ struct Fabric {
     NodeId nodeId = 0;
     /// The short name of the fabric in DNS-SD and in key derivation, most significant byte first.
     std::array<uint8_t, 8> compressedId = {};
-    Credentials::PublicKey rootKey = {};
+    Crypto::P256PublicKey rootKey = {};
     Certificate root;
     /// Empty if the root signed `noc` itself.
     Certificate icac;
     Certificate noc;
     /// The serialised key pair that belongs to `noc`.
-    std::array<uint8_t, 97> keypair = {};
+    std::array<uint8_t, Crypto::kP256SerializedKeypairSize> keypair = {};
     BoundedList<char, kMaxLabelSize> label;
 };
 
@@ -63,7 +63,7 @@ public:
     };
 
     /// Loads the committed fabrics.
-    CHIP_ERROR Init(PersistentStorageDelegate& storage);
+    CHIP_ERROR Init();
 
     /// Removes what a power cut left half done. Call it once the delegates that store are added.
     void DiscardUnfinished();
@@ -122,7 +122,6 @@ private:
     void Purge(size_t place);
     void Notify(void (Delegate::*event)(const FabricTable&, FabricIndex), FabricIndex index) const;
 
-    PersistentStorageDelegate* mStorage = nullptr;
     Delegate* mDelegates = nullptr;
     Directory mDirectory;
     std::array<Fabric, kMaxFabrics> mFabrics = {};

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/matter/core/Error.h"
-#include "platform/matter/transport/Message.h"
-#include "platform/matter/transport/Session.h"
+#include "platform/matter/core/error.h"
+#include "platform/matter/transport/message.h"
+#include "platform/matter/transport/session.h"
 
 namespace chip {
 

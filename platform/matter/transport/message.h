@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/matter/core/Span.h"
+#include "platform/matter/core/span.h"
 
 namespace chip {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/matter/credentials/GroupStore.h"
-#include "platform/matter/inet/UdpEndPoint.h"
-#include "platform/matter/transport/ReplayWindow.h"
-#include "platform/matter/transport/Subject.h"
+#include "platform/matter/credentials/group_store.h"
+#include "platform/matter/inet/address.h"
+#include "platform/matter/transport/replay_window.h"
+#include "platform/matter/transport/subject.h"
 
 namespace chip {
 
@@ -46,7 +46,7 @@ struct Session {
     /// Before a handshake ends, `subject.nodeId` is the random number by which the peer goes.
     Subject subject;
     NodeId localNodeId = 0;
-    Inet::Peer address;
+    Inet::PeerAddress address;
     RetryIntervals intervals;
     SessionKeys keys;
     uint32_t sendCounter = 0;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/matter/transport/Exchange.h"
+#include "platform/matter/transport/exchange.h"
 
 namespace chip {
 

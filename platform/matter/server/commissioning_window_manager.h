@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/matter/core/Error.h"
+#include "platform/matter/core/error.h"
 
 namespace chip {
 

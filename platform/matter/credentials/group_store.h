@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/matter/credentials/BoundedList.h"
-#include "platform/matter/credentials/FabricTable.h"
+#include "platform/matter/core/bounded_list.h"
+#include "platform/matter/credentials/fabric_table.h"
 
 namespace chip::Credentials {
 
@@ -69,7 +69,7 @@ public:
     using ChangeHandler = void (*)();
 
     /// Loads the data of the fabrics in the table. `onChange` is called after every change.
-    CHIP_ERROR Init(PersistentStorageDelegate& storage, ChangeHandler onChange);
+    CHIP_ERROR Init(ChangeHandler onChange);
 
     /// Empty for a fabric that has set nothing, or that does not exist.
     const FabricGroups& Of(FabricIndex fabric) const;
@@ -85,7 +85,6 @@ private:
 
     void OnFabricRemoved(const FabricTable& table, FabricIndex fabric) override;
 
-    PersistentStorageDelegate* mStorage = nullptr;
     ChangeHandler mOnChange = nullptr;
     BoundedList<Entry, kMaxFabrics> mEntries;
 };

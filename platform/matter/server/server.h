@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/matter/core/Error.h"
-#include "platform/matter/credentials/FabricTable.h"
-#include "platform/matter/server/CommissioningWindowManager.h"
+#include "platform/matter/core/error.h"
+#include "platform/matter/credentials/fabric_table.h"
+#include "platform/matter/device/key_value_store.h"
+#include "platform/matter/server/commissioning_window_manager.h"
 
 namespace chip {
 
@@ -14,7 +15,7 @@ struct CommonCaseDeviceServerInitParams {
     CHIP_ERROR InitializeStaticResourcesBeforeServerInit();
 
     uint16_t operationalServicePort = 5540;
-    PersistentStorageDelegate* persistentStorageDelegate = nullptr;
+    DeviceLayer::PersistedStorage::KeyValueStoreManager* persistentStorageDelegate = nullptr;
 };
 
 /// Assembles the node from its layers. Only ScheduleFactoryReset may be called without the stack
@@ -31,10 +32,12 @@ public:
 
     FabricTable& GetFabricTable() { return Fabrics(); }
     CommissioningWindowManager& GetCommissioningWindowManager() { return CommissioningWindow(); }
-    PersistentStorageDelegate& GetPersistentStorage() { return *mStorage; }
+    DeviceLayer::PersistedStorage::KeyValueStoreManager& GetPersistentStorage() {
+        return *mStorage;
+    }
 
 private:
-    PersistentStorageDelegate* mStorage = nullptr;
+    DeviceLayer::PersistedStorage::KeyValueStoreManager* mStorage = nullptr;
 };
 
 } // namespace chip

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/matter/core/Ids.h"
-#include "platform/matter/credentials/Certificate.h"
+#include "platform/matter/core/ids.h"
+#include "platform/matter/credentials/certificate.h"
 
 namespace chip {
 
