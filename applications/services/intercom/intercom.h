@@ -29,6 +29,12 @@ struct IntercomEvent {
     };
 };
 
+/// Whether a message of the link's hub says that a synchronisation has just succeeded.
+inline bool intercom_event_is_synchronised(const void* message) {
+    const auto* event = static_cast<const IntercomEvent*>(message);
+    return event->type == IntercomEventTypeSyncStateChanged && event->is_in_sync;
+}
+
 /// Receives the data of one frame, from 0 to `kIntercomFrameDataSize` bytes and not aligned.
 ///
 /// It runs on the link's receive thread and must return within 900 ms, or the watchdog stops the
@@ -54,7 +60,8 @@ size_t intercom_tx(IntercomChannel* channel, const void* data, size_t data_size,
 /// on the link nor wait for it.
 KovaPubSub* intercom_get_pubsub(Intercom* instance);
 
-/// Whether the two sides are in step. It changes just after the hub has announced the change.
+/// Whether the two sides are in step. It changes once the hub's subscribers have been told, and
+/// whoever subscribes first and asks afterwards misses no change.
 bool intercom_is_in_sync(Intercom* instance);
 
 /// The body of the thread "IntercomSrv".

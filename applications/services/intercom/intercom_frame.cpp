@@ -1,0 +1,78 @@
+#include "applications/services/intercom/intercom_frame.h"
+
+#include <array>
+#include <cstring>
+
+#include "lib/kova/core/check.h"
+#include "lib/kova/core/log.h"
+#include "lib/kova/core/string.h"
+
+namespace {
+
+constexpr size_t kDumpBytesPerLine = 32;
+
+constexpr std::array<const char*, IntercomChannelIdMax> kChannelNames = {
+    "Input",        "Wifi",      "WifiData", "StatusLights", "Cli",   "Ble",
+    "CryptoBackup", "TlsCrypto", "Matter",   "SlInfo",       "Debug", "Meta",
+};
+
+// The polynomial is x^16 + x^2 + x + 1, so what leaves the top comes back times x^2 + x + 1.
+uint16_t crc_add_byte(uint16_t crc, uint8_t byte) {
+    const uint32_t top = byte ^ (crc >> 8);
+    return static_cast<uint16_t>((crc << 8) ^ top ^ (top << 1) ^ (top << 2));
+}
+
+// Shortens whole words to one word with the same remainder, and so with the same check code.
+//
+// Squaring the above, x^32 leaves the same remainder as x^4 + x^2 + 1. So making room for the next
+// word is a multiplication by that. The bits which the product would push out at the top need the
+// same multiplication, and are therefore added in before it.
+uint32_t fold_words(const uint8_t* bytes, const uint8_t* end) {
+    uint32_t folded = 0;
+    for(; bytes != end; bytes += sizeof(uint32_t)) {
+        uint32_t word;
+        std::memcpy(&word, bytes, sizeof(word));
+        folded ^= (folded >> 28) ^ (folded >> 30);
+        folded ^= (folded << 2) ^ (folded << 4) ^ __builtin_bswap32(word);
+    }
+    return folded;
+}
+
+} // namespace
+
+uint16_t intercom_crc16(std::span<const uint8_t> bytes) {
+    const std::span tail = bytes.last(bytes.size() % sizeof(uint32_t));
+    const uint32_t folded = fold_words(bytes.data(), tail.data());
+
+    uint16_t crc = 0;
+    for(int shift = 24; shift >= 0; shift -= 8) {
+        crc = crc_add_byte(crc, static_cast<uint8_t>(folded >> shift));
+    }
+    for(const uint8_t byte : tail) {
+        crc = crc_add_byte(crc, byte);
+    }
+    return crc;
+}
+
+bool intercom_frame_is_valid(const IntercomFrame* frame) {
+    return frame->data_size <= kIntercomFrameDataSize &&
+           intercom_frame_get_checksum(frame) == frame->check;
+}
+
+const char* intercom_channel_id_name(IntercomChannelId channel_id) {
+    kova_check(channel_id < IntercomChannelIdMax);
+    return kChannelNames[channel_id] ? kChannelNames[channel_id] : "Unknown";
+}
+
+void intercom_dump_frame(const IntercomFrame* frame) {
+    // One text, so that no other thread's log line lands in the middle of it.
+    const kova::Owned<KovaString> text{kova_string_alloc()};
+    kova_string_printf(text.get(), "chan : %hhu\r\nsize : %hu\r\ndata : \r\n", frame->channel_id,
+                       frame->data_size);
+    for(size_t i = 0; i < kIntercomFrameDataSize; i++) {
+        if(i > 0 && i % kDumpBytesPerLine == 0) kova_string_cat_str(text.get(), "\r\n");
+        kova_string_cat_printf(text.get(), "%02X ", frame->data[i]);
+    }
+    kova_string_cat_printf(text.get(), "\r\ncheck: 0x%04X\r\n", frame->check);
+    kova_log_puts(kova_string_get_cstr(text.get()));
+}
