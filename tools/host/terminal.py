@@ -1,0 +1,109 @@
+"""Joins our standard input and output to a shell session, at the pace of the wall clock."""
+
+import contextlib
+import os
+import select
+import sys
+import termios
+import time
+
+from .channels.shell import CTRL_C, Shell, ends_with_prompt
+
+_STEP_S = 0.01
+_LONGEST_STEP_MS = 100
+
+# How long a command may run before a Ctrl+C that follows it in piped input is typed.
+_INTERRUPT_AFTER_MS = 1000
+
+
+class Terminal:
+    """A session on a device that has booted. Its end is the shell's, or that of piped input."""
+
+    def __init__(self, device):
+        self._device = device
+        self._shell = Shell(device)
+        self._recent_output = b""
+        self._last_step = time.monotonic()
+
+    def run(self):
+        try:
+            if sys.stdin.isatty():
+                self._serve_keyboard()
+            else:
+                self._serve_pipe()
+        finally:
+            # The last command may have left a colour set, and the cursor in mid-line.
+            self._show(b"\x1b[0m\r\n" if sys.stdout.isatty() else b"\r\n")
+
+    def _serve_keyboard(self):
+        with _raw_keyboard():
+            self._show(self._shell.spawn())
+            while self._shell.is_open and (keys := self._await_input()):
+                self._shell.type(keys)
+
+    def _serve_pipe(self):
+        self._show(self._shell.spawn())
+        unfinished = b""
+        while self._shell.is_open and (chunk := self._await_input()):
+            *lines, unfinished = (unfinished + chunk).split(b"\n")
+            for line in lines:
+                self._enter(line.rstrip(b"\r"))
+        if unfinished:
+            self._enter(unfinished)
+        self._await_prompt()
+
+    def _enter(self, line):
+        if line.startswith(CTRL_C):
+            until = self._device.now + _INTERRUPT_AFTER_MS
+            self._step_until(lambda: self._device.now >= until)
+            self._type(CTRL_C)
+            if not (line := line[1:]):
+                return
+        # A running command may swallow what is typed, so each line waits for its prompt.
+        self._await_prompt()
+        self._type(line + b"\r")
+
+    def _type(self, keys):
+        if self._shell.is_open:
+            self._recent_output = b""
+            self._shell.type(keys)
+
+    def _await_prompt(self):
+        self._step_until(lambda: ends_with_prompt(self._recent_output))
+
+    def _await_input(self):
+        """The next bytes of our input, or none if it or the session has ended."""
+        self._step_until(lambda: select.select([sys.stdin], [], [], 0)[0])
+        return os.read(sys.stdin.fileno(), 1024) if self._shell.is_open else b""
+
+    def _step_until(self, condition):
+        while self._shell.is_open:
+            time.sleep(_STEP_S)
+            elapsed_ms = int((time.monotonic() - self._last_step) * 1000)
+            self._last_step += elapsed_ms / 1000
+            self._device.run(min(elapsed_ms, _LONGEST_STEP_MS))
+            self._show(self._shell.read())
+            if condition():
+                return
+
+    def _show(self, output):
+        self._recent_output = (self._recent_output + output)[-256:]
+        sys.stdout.buffer.write(output)
+        sys.stdout.buffer.flush()
+
+
+@contextlib.contextmanager
+def _raw_keyboard():
+    """Passes each key on as it is pressed. Only the quit key keeps its meaning, as a way out."""
+    saved = termios.tcgetattr(sys.stdin)
+    iflag, oflag, cflag, lflag, ispeed, ospeed, keys = termios.tcgetattr(sys.stdin)
+    iflag &= ~(termios.ICRNL | termios.IXON)
+    lflag &= ~(termios.ICANON | termios.ECHO | termios.IEXTEN)
+    keys[termios.VINTR] = keys[termios.VSUSP] = b"\0"
+    keys[termios.VMIN], keys[termios.VTIME] = 1, 0
+    raw = [iflag, oflag, cflag, lflag, ispeed, ospeed, keys]
+    try:
+        termios.tcsetattr(sys.stdin, termios.TCSANOW, raw)
+        yield
+    finally:
+        termios.tcsetattr(sys.stdin, termios.TCSANOW, saved)
