@@ -23,6 +23,10 @@ void write_file(int file, size_t offset, std::span<const uint8_t> bytes);
 
 void read_entropy(std::span<uint8_t> bytes);
 
+/// The world's heap. Blocks come zero-filled.
+void* allocate(size_t size);
+void release(void* block);
+
 /// Ends the process with a message on the standard error.
 [[noreturn]] void fail(std::string_view message);
 
@@ -43,7 +47,8 @@ inline constexpr uint8_t kFirstIrqException = 16;
 /// Makes an exception pending. Called from the world.
 void pend(uint8_t exception);
 
-/// Runs the handler of the active exception.
+/// Runs handlers: on the M4 that of the active exception; on Linux, where the board calls it each
+/// time it leaves the world, those of all the pending exceptions that the masks let through.
 void dispatch();
 
 } // namespace sim::processor

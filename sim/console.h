@@ -55,6 +55,13 @@ public:
     Command(std::string_view usage, Handler handler);
 };
 
+/// A static object of this class is for a peripheral that gathers bytes into long events: `flush`
+/// runs before any event and any reply is sent, so that nothing overtakes those bytes.
+class BeforeOutput {
+public:
+    explicit BeforeOutput(void (*flush)());
+};
+
 /// Carries out one command line and returns its reply.
 std::string execute(std::string_view line);
 
@@ -69,6 +76,8 @@ void set_event_sink(std::function<void(std::string_view)> sink);
 
 /// In lower case.
 std::string to_hex(std::span<const uint8_t> bytes);
+
+std::string to_decimal(int64_t value);
 
 /// Answers commands until the input ends.
 void serve();

@@ -16,7 +16,7 @@ void set_interrupt(uint8_t irq, bool asserted);
 /// Unlike the rest, this may be called from outside the world.
 bool interrupt_asserted(uint8_t irq);
 
-inline constexpr uint32_t kBootCoreFrequency = 40'000'000;
+inline constexpr uint32_t kBootCoreFrequency = 32'000'000;
 
 /// The frequency that the core really runs at, whatever the firmware believes.
 uint32_t core_frequency();

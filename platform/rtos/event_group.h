@@ -39,7 +39,7 @@ public:
     bool set_from_isr(uint32_t bits);
     bool clear_from_isr(uint32_t bits);
 
-    uint32_t get() const { return bits_; }
+    uint32_t get() const;
 
 private:
     uint32_t bits_ = 0;

@@ -33,7 +33,9 @@ public:
 private:
     void pass_to(Task* task);
     void leave_holder();
+    void lend_priority(Priority priority) const;
     static void update_inheritance(Task* task);
+    static Task* awaited_by(const Task& task);
 
     Task* holder_ = nullptr;
     Mutex* next_held_ = nullptr;

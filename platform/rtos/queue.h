@@ -21,8 +21,8 @@ public:
 
     void reset();
 
-    size_t count() const { return count_; }
-    size_t spaces() const { return capacity_ - count_; }
+    size_t count() const;
+    size_t spaces() const { return capacity_ - count(); }
 
 private:
     std::byte* slot(size_t position) const;

@@ -35,6 +35,7 @@ Ticks tick_count();
 
 /// The moment from which a time-out counts.
 struct TimeOut {
+    uint32_t overflows; ///< How often the tick count had wrapped.
     Ticks start;
 };
 

@@ -19,8 +19,8 @@ public:
     /// Returns false when the count is at its maximum.
     bool give();
 
-    uint32_t count() const { return count_; }
-    uint32_t spaces() const { return max_count_ - count_; }
+    uint32_t count() const;
+    uint32_t spaces() const { return max_count_ - count(); }
 
 private:
     const uint32_t max_count_;

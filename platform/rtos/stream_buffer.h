@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <span>
 
@@ -36,8 +35,8 @@ private:
 
     const std::span<std::byte> storage_;
     const size_t trigger_level_;
-    std::atomic<size_t> write_position_ = 0;
-    std::atomic<size_t> read_position_ = 0;
+    size_t write_position_ = 0;
+    size_t read_position_ = 0;
     WaitList writer_;
     WaitList reader_;
 };

@@ -1,0 +1,17 @@
+// What the language runtime would otherwise bring a great deal of code for.
+
+#include <cstdlib>
+
+extern "C" {
+
+// The firmware never exits, so static objects are never destroyed.
+void* __dso_handle = nullptr;
+
+int __aeabi_atexit(void*, void (*)(void*), void*) {
+    return 0;
+}
+
+[[noreturn]] void __cxa_pure_virtual() {
+    abort();
+}
+}
