@@ -4,10 +4,12 @@
 PYTHON ?= /usr/bin/python3
 JOBS ?= $(shell nproc)
 BOARDS := linux m4
+BOARD ?= linux
+STATE ?= build/state/$(BOARD)
 SOURCES = $(shell find applications lib platform sim targets tests -name node_modules -prune \
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
-.PHONY: build $(BOARDS) test unit-test system-test format check-format clean
+.PHONY: build $(BOARDS) run test unit-test system-test format check-format clean
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -22,6 +24,12 @@ build/set-up: tools/packages.txt
 	tools/install-packages
 	tools/fetch-dependencies build/deps
 	touch $@
+
+# The build keeps away from standard input and output, which are the shell's.
+run:
+	$(if $(filter $(BOARDS),$(BOARD)),,$(error BOARD must be one of: $(BOARDS)))
+	@$(MAKE) --no-print-directory $(BOARD) </dev/null >&2
+	@$(PYTHON) -m tools.host build/$(BOARD)/qelo-sim $(STATE)
 
 test: check-format unit-test system-test
 
