@@ -11,7 +11,7 @@ mkdir -p -- "$1"
 cd -- "$1"
 umask 077
 
-# Each instruction takes 2^3 ns. The board's Ethernet chip is never used; an empty hub keeps it
-# off every network.
-exec qemu-system-arm -machine mps2-an386 -nodefaults -display none -nic none \
+# Each instruction takes 2^3 ns. The board's Ethernet chip is never used, but wants a peer;
+# this one leads nowhere.
+exec qemu-system-arm -machine mps2-an386 -nodefaults -display none -nic user,restrict=on,ipv6=off \
     -icount shift=3,sleep=off -semihosting-config enable=on,target=native -kernel "$image"
