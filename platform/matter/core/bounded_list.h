@@ -14,7 +14,7 @@ class BoundedList {
 public:
     /// Adds an item at the end; false if the list is full.
     bool Add(const T& item) {
-        if(mSize == N) return false;
+        if(mSize >= N) return false;
         mItems[mSize++] = item;
         return true;
     }
@@ -38,10 +38,11 @@ public:
     }
 
     T* begin() { return mItems.data(); }
-    T* end() { return mItems.data() + mSize; }
+    T* end() { return mItems.data() + size(); }
     const T* begin() const { return mItems.data(); }
-    const T* end() const { return mItems.data() + mSize; }
-    size_t size() const { return mSize; }
+    const T* end() const { return mItems.data() + size(); }
+    /// A damaged stored list still stays within its bounds.
+    size_t size() const { return std::min(mSize, N); }
     bool empty() const { return mSize == 0; }
 
 private:
