@@ -9,7 +9,7 @@ STATE ?= build/state/$(BOARD)
 SOURCES = $(shell find applications lib platform sim targets tests -name node_modules -prune \
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
-.PHONY: build $(BOARDS) run test unit-test system-test format check-format clean
+.PHONY: build $(BOARDS) run bench test unit-test system-test format check-format clean
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -29,7 +29,11 @@ build/set-up: tools/packages.txt
 run:
 	$(if $(filter $(BOARDS),$(BOARD)),,$(error BOARD must be one of: $(BOARDS)))
 	@$(MAKE) --no-print-directory $(BOARD) </dev/null >&2
-	@$(PYTHON) -m tools.host build/$(BOARD)/qelo-sim $(STATE)
+	@$(PYTHON) -m tools.host build/$(BOARD)/qelo-sim $(STATE) $(if $(TAP),--tap $(TAP))
+
+bench:
+	@$(MAKE) --no-print-directory m4 >&2
+	@$(PYTHON) -m tools.bench build/m4/qelo-sim
 
 test: check-format unit-test system-test
 

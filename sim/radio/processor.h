@@ -43,6 +43,14 @@ bool is_up();
 class PowerHook {
 public:
     PowerHook(void (*on_boot)(), void (*on_shutdown)());
+
+private:
+    friend void boot(Mode mode);
+    friend void shut_down();
+
+    void (*on_boot_)();
+    void (*on_shutdown_)();
+    const PowerHook* next_;
 };
 
 /// Who sent an event, and so which listener of the driver gets it.
@@ -52,7 +60,7 @@ enum class Source : uint8_t {
 };
 inline constexpr size_t kSourceCount = 2;
 
-inline constexpr size_t kMaxEventSize = 768;
+inline constexpr size_t kMaxEventSize = 512;
 
 /// Queues an event for the driver's event thread. Events arrive in order, and are dropped while
 /// the processor is down. The code of a Wi-Fi event is the value that its callback will see.

@@ -4,11 +4,14 @@ A halt that a test does not expect raises `Halted` with the crash report, and a 
 raises `BoardError`. The device's log is shown with every failure.
 """
 
+import os
 import pathlib
 
 import pytest
 
+from network import Network
 from tools.host import Device
+from tools.host.air import Air
 from tools.host.channels.shell import Shell
 
 BUILD = pathlib.Path(__file__).resolve().parents[2] / "build"
@@ -47,3 +50,18 @@ def shell(device):
     session = Shell(device)
     session.spawn()
     return session
+
+
+@pytest.fixture
+def air(cold_device):
+    """The air around the device, at first without access points."""
+    return Air(cold_device)
+
+
+@pytest.fixture
+def network(cold_device):
+    """A network namespace of its own, whose one interface is attached to the device's air."""
+    if os.geteuid() != 0 or not os.path.exists("/dev/net/tun"):
+        pytest.skip("a network namespace with a TAP device needs root and /dev/net/tun")
+    with Network(cold_device) as namespace:
+        yield namespace

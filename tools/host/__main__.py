@@ -1,11 +1,14 @@
 """Boots a simulated board and opens its shell."""
 
 import argparse
+import contextlib
 import pathlib
 import signal
 import sys
 
 from . import BoardError, Device, Halted
+from .air import Air
+from .tap import Tap
 from .terminal import Terminal
 
 
@@ -13,6 +16,9 @@ def main():
     parser = argparse.ArgumentParser(prog="python3 -m tools.host", description=__doc__)
     parser.add_argument("program", type=pathlib.Path, help="the board, as build/linux/qelo-sim")
     parser.add_argument("state_dir", type=pathlib.Path, help="the folder for flash and the log")
+    parser.add_argument(
+        "--tap", metavar="NAME", help="join an access point that leads to this TAP device"
+    )
     arguments = parser.parse_args()
 
     # Leaving by an exception restores the terminal and stops the board.
@@ -20,14 +26,15 @@ def main():
         signal.signal(number, lambda number, _: sys.exit(128 + number))
 
     try:
-        run(arguments.program.absolute(), arguments.state_dir)
+        with Tap(arguments.tap) if arguments.tap else contextlib.nullcontext() as tap:
+            run(arguments.program.absolute(), arguments.state_dir, tap)
     except Halted as halt:
         sys.exit(f"The device has halted.\n{halt}")
     except (BoardError, OSError) as error:
         sys.exit(f"error: {error}")
 
 
-def run(program, state_dir):
+def run(program, state_dir, tap):
     state_dir.mkdir(parents=True, exist_ok=True)
     log_path = state_dir / "log.txt"
     print(f"Flash is kept in {state_dir}, and the log in {log_path}.", file=sys.stderr)
@@ -37,6 +44,9 @@ def run(program, state_dir):
     with open(log_path, "wb", buffering=0) as log, Device(program, state_dir) as device:
         device.listen("log", lambda data: log.write(bytes.fromhex(data)))
         device.boot()
+        if tap:
+            Air(device).join()
+            tap.attach(device)
         Terminal(device).run()
 
 

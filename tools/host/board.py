@@ -39,6 +39,8 @@ class Board:
         halted: Whether the processor has stopped.
         raw_log: Every byte that has left the log port since power came on.
         events: By name, the arguments of the events that nobody listens to, oldest first.
+        pacer: None, or a function that `run` calls before each step with the milliseconds that
+            are left. It returns the length of the step, and may send commands.
     """
 
     def __init__(self, program, state_dir):
@@ -46,6 +48,7 @@ class Board:
         self.state_dir = state_dir
         self._listeners = collections.defaultdict(list)
         self._process = None
+        self.pacer = None
         self.listen("log", lambda data: self.raw_log.extend(bytes.fromhex(data)))
         self.power_on()
 
@@ -113,7 +116,10 @@ class Board:
         return values
 
     def run(self, ms):
-        """Lets device time pass, in one step."""
+        """Lets device time pass: in one step, unless there is a pacer."""
+        while self.pacer and (step := self.pacer(ms)) < ms:
+            self.command(f"run {step}")
+            ms -= step
         self.now = int(self.command(f"run {ms}"))
 
     def wait_for(self, condition, timeout_ms=DEFAULT_TIMEOUT_MS, what="a condition"):

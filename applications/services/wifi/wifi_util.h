@@ -1,0 +1,13 @@
+/// Translation between the host's values and the radio's.
+#pragma once
+
+#include "applications/services/wifi/wifi_common.h"
+#include "platform/radio/sl_wifi.h"
+
+WifiStatus wifi_decode_sl_status(sl_status_t status);
+
+/// A mode from `WifiSecurityModeMax` up stops the system.
+sl_wifi_security_t wifi_encode_security_mode(WifiSecurityMode mode);
+
+/// The value comes from the air, so one that we do not know is just Unsupported.
+WifiSecurityMode wifi_decode_security_mode(sl_wifi_security_t security);
