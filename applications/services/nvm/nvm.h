@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr const char* RECORD_NVM = "nvm";
+inline constexpr char RECORD_NVM[] = "nvm";
 
 struct Nvm;
 
