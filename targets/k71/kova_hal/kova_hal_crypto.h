@@ -5,8 +5,11 @@
 /// those given here is a broken contract and stops the system.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "lib/kova/core/owned.h"
 
 /// A wrapped key is one that only this device's engine can turn back into the key.
 enum KovaHalCryptoWrappingMode : uint8_t {
@@ -50,7 +53,7 @@ inline constexpr size_t kCryptoP256PublicKeySize = 65;
 inline constexpr size_t kCryptoMaxSignatureSize = 72;
 
 /// The initialisation vector of every wrapped key: the build setting QELO_WRAP_IV.
-extern const uint8_t wrap_iv[kCryptoAesBlockSize];
+extern const std::array<uint8_t, kCryptoAesBlockSize> wrap_iv;
 
 struct KovaHalCryptoAes;
 struct KovaHalCryptoEcdsa;
@@ -61,6 +64,9 @@ KovaHalCryptoAes* kova_hal_crypto_aes_init(KovaHalCryptoAesMode mode, const uint
                                            size_t key_size, KovaHalCryptoWrappingMode wrapping);
 
 void kova_hal_crypto_aes_deinit(KovaHalCryptoAes* handle);
+
+template <>
+struct kova::Free<KovaHalCryptoAes> : kova::FreeWith<kova_hal_crypto_aes_deinit> {};
 
 /// `length` is a multiple of 16, at most 1400. Only ECB may go without an `iv`.
 bool kova_hal_crypto_aes_encrypt(KovaHalCryptoAes* handle, const uint8_t* iv, const uint8_t* input,
@@ -83,6 +89,9 @@ KovaHalCryptoEcdsa* kova_hal_crypto_ecdsa_verify_init(KovaHalCryptoEcdsaMode mod
 
 void kova_hal_crypto_ecdsa_deinit(KovaHalCryptoEcdsa* handle);
 
+template <>
+struct kova::Free<KovaHalCryptoEcdsa> : kova::FreeWith<kova_hal_crypto_ecdsa_deinit> {};
+
 /// Hashes and signs `message`. `output` must hold `kCryptoMaxSignatureSize` bytes and receives a
 /// DER signature; `output_length` gives the capacity and receives the signature's length.
 bool kova_hal_crypto_ecdsa_sign(KovaHalCryptoEcdsa* handle, const uint8_t* message, uint16_t length,
@@ -99,6 +108,9 @@ KovaHalCryptoHmac* kova_hal_crypto_hmac_init(KovaHalCryptoHmacShaMode mode, cons
                                              size_t key_size, KovaHalCryptoWrappingMode wrapping);
 
 void kova_hal_crypto_hmac_deinit(KovaHalCryptoHmac* handle);
+
+template <>
+struct kova::Free<KovaHalCryptoHmac> : kova::FreeWith<kova_hal_crypto_hmac_deinit> {};
 
 /// `output_length` must be the digest size of the handle's hash.
 bool kova_hal_crypto_hmac_digest(KovaHalCryptoHmac* handle, const uint8_t* input, uint16_t length,

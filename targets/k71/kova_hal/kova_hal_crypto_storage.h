@@ -7,7 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "lib/kova/core/owned.h"
 
 enum KovaHalCryptoPartition : uint8_t {
     KovaHalCryptoPartitionMain,
@@ -94,6 +95,17 @@ KovaHalCryptoKey* kova_hal_crypto_storage_alloc(KovaHalCryptoPartition partition
 /// Wipes the key and releases it.
 void kova_hal_crypto_storage_free(KovaHalCryptoKey* key);
 
+template <>
+struct kova::Free<KovaHalCryptoKey> : kova::FreeWith<kova_hal_crypto_storage_free> {};
+
+/// How many bytes of data the key's record will hold, which wrapping may make more than it has now.
+size_t kova_hal_crypto_storage_stored_size(const KovaHalCryptoKey* key);
+
+/// What a write would run into, without writing: Ok if the key's partition has no record of `type`
+/// with the key's id, and has `room` bytes left for headers and data.
+KovaHalCryptoStatus kova_hal_crypto_storage_check_room(const KovaHalCryptoKey* key,
+                                                       KovaHalCryptoKeyType type, size_t room);
+
 /// Appends the record whose type, id, flags, size and data the caller has filled in. With the Wrap
 /// flag the data is wrapped first, and `key` holds the wrapped form afterwards. Data that would
 /// outgrow the capacity by being wrapped gives Fail.
@@ -115,17 +127,17 @@ KovaHalCryptoStatus kova_hal_crypto_storage_gen_asymmetric_pub_key(KovaHalCrypto
 KovaHalCryptoStatus kova_hal_crypto_storage_gen_csr_der_ecdsa256(KovaHalCryptoKey* key,
                                                                  const char* subject_name);
 
+/// Builds that request without storing it, and reports the most data that its record can need.
+KovaHalCryptoStatus kova_hal_crypto_storage_measure_csr(const KovaHalCryptoKey* key,
+                                                        const char* subject_name, size_t* size);
+
 /// Fills `buffer` with 1 to 1024 bytes from the radio processor's random number generator.
 KovaHalCryptoStatus kova_hal_crypto_storage_gen_random_buf(uint8_t* buffer, size_t size);
 
 namespace kova {
 
-struct CryptoKeyDeleter {
-    void operator()(KovaHalCryptoKey* key) const { kova_hal_crypto_storage_free(key); }
-};
-
 /// Owns a key, and wipes it on every path out of the scope.
-using CryptoKey = std::unique_ptr<KovaHalCryptoKey, CryptoKeyDeleter>;
+using CryptoKey = Owned<KovaHalCryptoKey>;
 
 inline CryptoKey make_crypto_key(KovaHalCryptoPartition partition) {
     return CryptoKey(kova_hal_crypto_storage_alloc(partition));
