@@ -1,0 +1,156 @@
+#include "applications/services/tls_crypto/tls_crypto_server.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "applications/services/intercom/intercom.h"
+#include "applications/services/tls_crypto/tls_crypto_common.h"
+#include "lib/kova/core/check.h"
+#include "lib/kova/core/event_loop.h"
+#include "lib/kova/core/log.h"
+#include "lib/kova/core/message_queue.h"
+#include "lib/kova/core/record.h"
+#include "lib/toolbox_k71/wire.h"
+#include "targets/k71/kova_hal/kova_hal_crypto.h"
+#include "targets/k71/kova_hal/kova_hal_crypto_storage.h"
+
+namespace {
+
+constexpr const char* TAG = "TlsCryptoServer";
+
+constexpr uint32_t kFirstSlotId = 0x10;
+constexpr size_t kSignatureCapacity = 80;
+
+/// Just short of the link's watchdog.
+constexpr KovaWait kQueueTimeout = 800;
+
+/// The `data_size` of a queued message that stands for a request of the wrong size.
+constexpr uint32_t kMalformed = 0xFFFFFFFF;
+
+struct TlsCryptoServer {
+    Intercom* intercom;
+    IntercomChannel* intercom_ch;
+    KovaEventLoop* event_loop;
+    KovaMessageQueue* command_queue;
+};
+
+void send(TlsCryptoServer& server, const TlsCryptoMessageGeneric& message) {
+    const size_t size = sizeof(message.header) + message.header.data_size;
+    if(intercom_tx(server.intercom_ch, &message, size, KovaWaitForever) != size) {
+        kova_crash("Failed to send data");
+    }
+}
+
+void send_error(TlsCryptoServer& server, TlsCryptoMessageGeneric& message) {
+    message.header = {};
+    message.header.type = TlsCryptoError;
+    send(server, message);
+}
+
+void make_response(TlsCryptoMessageGeneric& message, TlsCryptoCmd type, const uint8_t* data,
+                   size_t size) {
+    message.header.type = type;
+    message.header.data_size = static_cast<uint32_t>(size);
+    std::copy_n(data, size, message.data);
+}
+
+/// Null if there is no such slot, or no sound record in it.
+kova::CryptoKey read_slot(uint8_t slot, KovaHalCryptoKeyType type) {
+    if(slot >= kTlsCryptoSlotCount) return nullptr;
+    kova::CryptoKey key = kova::make_crypto_key(KovaHalCryptoPartitionMain);
+    if(kova_hal_crypto_storage_read(key.get(), type, kFirstSlotId + slot) !=
+       KovaHalCryptoStatusOk) {
+        key.reset();
+    }
+    return key;
+}
+
+bool sign_in_place(TlsCryptoMessageGeneric& message) {
+    const kova::CryptoKey key =
+        read_slot(message.header.key_slot, KovaHalCryptoKeyTypeEcdsaPriv256);
+    if(!key || key->header.size != kCryptoP256PrivateKeySize) return false;
+
+    const kova::Owned<KovaHalCryptoEcdsa> signer(kova_hal_crypto_ecdsa_sign_init(
+        KovaHalCryptoEcdsaModeSha256, key->data, kCryptoP256PrivateKeySize,
+        kova::is_wrapped(*key) ? KovaHalCryptoWrappingModeOn : KovaHalCryptoWrappingModeOff));
+    const auto signature = std::make_unique<uint8_t[]>(kSignatureCapacity);
+    size_t length = kSignatureCapacity;
+    if(!kova_hal_crypto_ecdsa_sign(signer.get(), message.data,
+                                   static_cast<uint16_t>(message.header.data_size), signature.get(),
+                                   &length)) {
+        return false;
+    }
+    make_response(message, TlsCryptoSignResponse, signature.get(), length);
+    return true;
+}
+
+void tls_crypto_server_sign(TlsCryptoServer& server, TlsCryptoMessageGeneric& message) {
+    if(!sign_in_place(message)) {
+        KOVA_LOG_E(TAG, "Sign error");
+        send_error(server, message);
+        return;
+    }
+    KOVA_LOG_D(TAG, "Sign done");
+    send(server, message);
+}
+
+void tls_crypto_server_get_cert(TlsCryptoServer& server, TlsCryptoMessageGeneric& message) {
+    const kova::CryptoKey certificate =
+        read_slot(message.header.key_slot, KovaHalCryptoKeyTypeCrtDerEcdsa256);
+    if(!certificate || certificate->header.size > kTlsCryptoMaxDataSize) {
+        KOVA_LOG_E(TAG, "Get cert error");
+        send_error(server, message);
+        return;
+    }
+    make_response(message, TlsCryptoCertResponse, certificate->data, certificate->header.size);
+    send(server, message);
+}
+
+void tls_crypto_server_message_callback(KovaEventLoopObject*, void* context) {
+    auto& server = *static_cast<TlsCryptoServer*>(context);
+    const auto message = std::make_unique<TlsCryptoMessageGeneric>();
+    kova_check(kova_message_queue_get(server.command_queue, message.get(), 0) == KovaStatusOk);
+
+    if(message->header.data_size == kMalformed) {
+        send_error(server, *message);
+    } else if(message->header.type == TlsCryptoSignRequest) {
+        tls_crypto_server_sign(server, *message);
+    } else if(message->header.type == TlsCryptoCertRequest) {
+        tls_crypto_server_get_cert(server, *message);
+    }
+}
+
+// Runs on the link's receive thread. Even a refusal is queued, so that answers keep their order.
+void tls_crypto_server_rx_callback(const void* data, size_t size, void* context) {
+    const auto& server = *static_cast<TlsCryptoServer*>(context);
+    const auto message = std::make_unique<TlsCryptoMessageGeneric>();
+    const std::optional header = wire::read_prefix<TlsCryptoMessageHeader>(data, size);
+    if(header && size <= sizeof(*message) && header->data_size == size - sizeof(*header)) {
+        std::memcpy(message.get(), data, size);
+    } else {
+        KOVA_LOG_W(TAG, "Refusing a request of %zu bytes", size);
+        message->header.data_size = kMalformed;
+    }
+    if(kova_message_queue_put(server.command_queue, message.get(), kQueueTimeout) != KovaStatusOk) {
+        KOVA_LOG_W(TAG, "Dropping a request: earlier ones are still unanswered");
+    }
+}
+
+} // namespace
+
+int32_t tls_crypto_server_init(void*) {
+    auto* server = new TlsCryptoServer{};
+    server->event_loop = kova_event_loop_alloc();
+    server->command_queue = kova_message_queue_alloc(1, sizeof(TlsCryptoMessageGeneric));
+    kova_event_loop_subscribe_message_queue(server->event_loop, server->command_queue,
+                                            KovaEventLoopEventIn,
+                                            tls_crypto_server_message_callback, server);
+
+    server->intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
+    server->intercom_ch = intercom_channel_open(server->intercom, IntercomChannelIdTlsCrypto,
+                                                tls_crypto_server_rx_callback, server);
+    KOVA_LOG_I(TAG, "Start");
+    kova_event_loop_run(server->event_loop);
+    return 0;
+}

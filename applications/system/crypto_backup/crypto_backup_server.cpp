@@ -1,0 +1,183 @@
+#include "applications/system/crypto_backup/crypto_backup_server.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "applications/services/intercom/intercom.h"
+#include "applications/services/wifi/wifi.h"
+#include "applications/system/crypto_backup/crypto_backup_common.h"
+#include "lib/kova/core/check.h"
+#include "lib/kova/core/kernel.h"
+#include "lib/kova/core/log.h"
+#include "lib/kova/core/record.h"
+#include "lib/kova/core/semaphore.h"
+#include "lib/kova/core/thread.h"
+#include "platform/radio/sl_si91x_flash.h"
+#include "targets/k71/kova_hal/kova_hal_crypto_storage.h"
+
+namespace {
+
+constexpr const char* TAG = "CryptoBackupServer";
+
+constexpr uint32_t kWorkerStackSize = 2048;
+constexpr uint32_t kBlockPauseMs = 10;
+constexpr size_t kHeaderSize = offsetof(CryptoBackupEvent, data);
+
+/// Just short of the link's watchdog, and longer than a whole Read takes.
+constexpr KovaWait kAccessTimeout = 800;
+
+struct CryptoBackupServer {
+    IntercomChannel* intercom_ch;
+    KovaSemaphore*
+        access_semaphore; ///< Held from a request's arrival until its worker has stopped.
+    uint32_t buffer_size; ///< Of the request as it arrived.
+    CryptoBackupEvent* buffer;
+};
+
+constinit CryptoBackupServer instance{};
+
+void crypto_backup_server_tx(const CryptoBackupServer& server, const CryptoBackupEvent& message) {
+    if(intercom_tx(server.intercom_ch, &message, sizeof(message), KovaWaitForever) !=
+       sizeof(message)) {
+        kova_crash("Failed to send data");
+    }
+}
+
+void answer(const CryptoBackupServer& server, CryptoBackupCmd cmd) {
+    const auto reply = std::make_unique<CryptoBackupEvent>();
+    reply->cmd = cmd;
+    crypto_backup_server_tx(server, *reply);
+}
+
+void stream_area(const CryptoBackupServer& server) {
+    const auto block = std::make_unique<CryptoBackupEvent>();
+    block->cmd = CryptoBackupCmdRead;
+    block->data_size = kCryptoBackupBlockSize;
+
+    kova_delay_ms(kBlockPauseMs);
+    for(uint32_t offset = 0; offset < kCryptoStorageSize; offset += block->data_size) {
+        if(const sl_status_t status =
+               sl_si91x_command_to_read_common_flash(offset, block->data_size, block->data)) {
+            KOVA_LOG_E(TAG, "Failed to read from NWP flash: 0x%08lx", status);
+            return;
+        }
+        crypto_backup_server_tx(server, *block);
+        const uint32_t sent = offset + block->data_size;
+        KOVA_LOG_T(TAG, "Transmitted %d packets, %ld  bytes",
+                   static_cast<int>(sent / block->data_size), sent);
+        kova_delay_ms(kBlockPauseMs);
+    }
+}
+
+CryptoBackupCmd write_block(const CryptoBackupEvent& request, size_t received) {
+    if(request.data_size > received || request.address > kCryptoStorageSize - request.data_size) {
+        KOVA_LOG_W(TAG, "Refusing to write %lu bytes at 0x%08lx", request.data_size,
+                   request.address);
+        return CryptoBackupCmdNack;
+    }
+    if(const sl_status_t status = sl_si91x_command_to_write_common_flash(
+           request.address, request.data, static_cast<uint16_t>(request.data_size), false)) {
+        KOVA_LOG_E(TAG, "Failed to write to NWP flash: 0x%08lx", status);
+        return CryptoBackupCmdNack;
+    }
+    return CryptoBackupCmdAsk;
+}
+
+CryptoBackupCmd wipe_area() {
+    if(const sl_status_t status =
+           sl_si91x_command_to_write_common_flash(0, nullptr, kCryptoStorageSize, true)) {
+        KOVA_LOG_E(TAG, "Failed to wipe NWP flash: 0x%08lx", status);
+        return CryptoBackupCmdNack;
+    }
+    KOVA_LOG_D(TAG, "Wiped NWP flash");
+    return CryptoBackupCmdAsk;
+}
+
+void serve(const CryptoBackupServer& server) {
+    if(server.buffer_size < kHeaderSize || server.buffer_size > sizeof(CryptoBackupEvent)) {
+        KOVA_LOG_W(TAG, "Refusing a request of %lu bytes", server.buffer_size);
+        answer(server, CryptoBackupCmdNack);
+        return;
+    }
+
+    const CryptoBackupEvent& request = *server.buffer;
+    KOVA_LOG_D(TAG, "Cmd: %d", static_cast<int>(request.cmd));
+    switch(request.cmd) {
+    case CryptoBackupCmdRead:
+        KOVA_LOG_D(TAG, "Get command received");
+        answer(server, CryptoBackupCmdAsk);
+        stream_area(server);
+        break;
+    case CryptoBackupCmdWrite:
+        KOVA_LOG_D(TAG, "Set command received");
+        answer(server, write_block(request, server.buffer_size - kHeaderSize));
+        break;
+    case CryptoBackupCmdNwpInit:
+        KOVA_LOG_D(TAG, "NWP Init command received");
+        answer(server, CryptoBackupCmdAsk);
+        break;
+    case CryptoBackupCmdNwpDeinit:
+        KOVA_LOG_D(TAG, "NWP Deinit command received");
+        answer(server, CryptoBackupCmdAsk);
+        break;
+    case CryptoBackupCmdUserDataWipe:
+        KOVA_LOG_D(TAG, "User Data Wipe command received");
+        answer(server, wipe_area());
+        break;
+    default:
+        KOVA_LOG_E(TAG, "Unknown command: %d", static_cast<int>(request.cmd));
+        answer(server, CryptoBackupCmdError);
+    }
+}
+
+int32_t crypto_backup_server_thread_callback(void* context) {
+    KOVA_LOG_D(TAG, "Start");
+    const kova::Record<void> radio(kRecordWifi);
+    serve(*static_cast<CryptoBackupServer*>(context));
+    KOVA_LOG_D(TAG, "Stopping thread");
+    return 0;
+}
+
+void crypto_backup_server_thread_state_callback(KovaThread* thread, KovaThreadState state, void*) {
+    if(state != KovaThreadStateStopped) return;
+    kova_thread_free(thread);
+    KOVA_LOG_D(TAG, "Stop");
+    delete instance.buffer;
+    instance.buffer = nullptr;
+    instance.buffer_size = 0;
+    kova_check(kova_semaphore_release(instance.access_semaphore) == KovaStatusOk);
+}
+
+void crypto_backup_server_startup(CryptoBackupServer& server) {
+    KovaThread* worker = kova_thread_alloc_ex("CryptoBackup", kWorkerStackSize,
+                                              crypto_backup_server_thread_callback, &server);
+    kova_thread_set_state_callback(worker, crypto_backup_server_thread_state_callback);
+    KOVA_LOG_T(TAG, "Starting thread");
+    kova_thread_start(worker);
+}
+
+// Runs on the link's receive thread. The worker judges the request, since only it may wait to send.
+void crypto_backup_server_rx_callback(const void* data, size_t size, void* context) {
+    auto& server = *static_cast<CryptoBackupServer*>(context);
+    if(kova_semaphore_acquire(server.access_semaphore, kAccessTimeout) != KovaStatusOk) {
+        KOVA_LOG_W(TAG, "Dropping a request: an earlier one is still unanswered");
+        return;
+    }
+    server.buffer = new CryptoBackupEvent{};
+    server.buffer_size = static_cast<uint32_t>(size);
+    std::memcpy(server.buffer, data, std::min(size, sizeof(CryptoBackupEvent)));
+    crypto_backup_server_startup(server);
+}
+
+} // namespace
+
+void crypto_backup_server_init() {
+    KOVA_LOG_I(TAG, "Server Init");
+    // A request may arrive before the channel's handle is stored, so access opens only after that.
+    instance.access_semaphore = kova_semaphore_alloc(1, 0);
+    auto* intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
+    instance.intercom_ch = intercom_channel_open(intercom, IntercomChannelIdCryptoBackup,
+                                                 crypto_backup_server_rx_callback, &instance);
+    kova_check(kova_semaphore_release(instance.access_semaphore) == KovaStatusOk);
+}
