@@ -21,7 +21,7 @@ enum KovaEventLoopEvent : uint32_t {
     KovaEventLoopEventMask = 3,
 
     KovaEventLoopEventFlagEdge = 4, ///< One call after each change, whatever the level.
-    KovaEventLoopEventFlagOnce = 8, ///< The subscription ends with its first call.
+    KovaEventLoopEventFlagOnce = 8, ///< At most one call, and the subscription ends.
     KovaEventLoopEventFlagMask = 0xFFFFFFFC,
 
     KovaEventLoopEventReserved = 0xFFFFFFFF,

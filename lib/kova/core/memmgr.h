@@ -8,6 +8,15 @@
 
 #include "lib/kova/core/base.h"
 
+/// The same heap, by the names that the kernel and the platform know it by.
+extern "C" {
+void* pvPortMalloc(size_t size);
+void vPortFree(void* memory);
+size_t xPortGetFreeHeapSize();
+size_t xPortGetTotalHeapSize();
+size_t xPortGetMinimumEverFreeHeapSize();
+}
+
 /// Sizes are in bytes and include the blocks' headers.
 size_t memmgr_get_free_heap();
 size_t memmgr_get_total_heap();

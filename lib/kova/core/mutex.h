@@ -20,7 +20,8 @@ struct kova::Free<KovaMutex> : kova::FreeWith<kova_mutex_free> {};
 /// Fails with ErrorResource (time-out 0), ErrorTimeout, or ErrorISR in an interrupt.
 KovaStatus kova_mutex_acquire(KovaMutex* mutex, KovaWait timeout);
 
-/// Fails with ErrorResource if the caller does not hold the mutex, or ErrorISR in an interrupt.
+/// Only the holder may release a normal mutex. Fails with ErrorResource if the mutex is free, or
+/// recursive and another thread's, and with ErrorISR in an interrupt.
 KovaStatus kova_mutex_release(KovaMutex* mutex);
 
 /// The holder, or null. Safe in interrupts.
