@@ -55,7 +55,8 @@ bool leave(PipeShared& shared) {
 }
 
 // Repeats `move`, a stream buffer's send or receive, until all has moved or the pipe is broken.
-size_t transfer(const PipeSide& side, auto move, KovaStreamBuffer* stream, auto* bytes, size_t length) {
+size_t transfer(const PipeSide& side, auto move, KovaStreamBuffer* stream, auto* bytes,
+                size_t length) {
     size_t done = 0;
     while(done < length) {
         const size_t moved = move(stream, bytes + done, length - done, side.state_check_period);
@@ -124,12 +125,14 @@ PipeState pipe_state(const PipeSide* side) {
 
 size_t pipe_send(PipeSide* side, const void* data, size_t length) {
     kova_check(side);
-    return transfer(*side, kova_stream_buffer_send, side->sending, static_cast<const std::byte*>(data), length);
+    return transfer(*side, kova_stream_buffer_send, side->sending,
+                    static_cast<const std::byte*>(data), length);
 }
 
 size_t pipe_receive(PipeSide* side, void* buffer, size_t length) {
     kova_check(side);
-    return transfer(*side, kova_stream_buffer_receive, side->receiving, static_cast<std::byte*>(buffer), length);
+    return transfer(*side, kova_stream_buffer_receive, side->receiving,
+                    static_cast<std::byte*>(buffer), length);
 }
 
 size_t pipe_bytes_available(const PipeSide* side) {
@@ -166,20 +169,26 @@ void pipe_set_callback_context(PipeSide* side, void* context) {
     side->callback_context = context;
 }
 
-void pipe_set_data_arrived_callback(PipeSide* side, PipeSideCallback callback, KovaEventLoopEvent flags) {
+void pipe_set_data_arrived_callback(PipeSide* side, PipeSideCallback callback,
+                                    KovaEventLoopEvent flags) {
     check_can_watch(side, flags);
     stop_watching(*side, side->receiving);
     side->on_data_arrived = callback;
     if(!callback) return;
-    kova_event_loop_subscribe_stream_buffer(side->event_loop, side->receiving, KovaEventLoopEventIn | flags, forward<&PipeSide::on_data_arrived>, side);
+    kova_event_loop_subscribe_stream_buffer(side->event_loop, side->receiving,
+                                            KovaEventLoopEventIn | flags,
+                                            forward<&PipeSide::on_data_arrived>, side);
 }
 
-void pipe_set_space_freed_callback(PipeSide* side, PipeSideCallback callback, KovaEventLoopEvent flags) {
+void pipe_set_space_freed_callback(PipeSide* side, PipeSideCallback callback,
+                                   KovaEventLoopEvent flags) {
     check_can_watch(side, flags);
     stop_watching(*side, side->sending);
     side->on_space_freed = callback;
     if(!callback) return;
-    kova_event_loop_subscribe_stream_buffer(side->event_loop, side->sending, KovaEventLoopEventOut | flags, forward<&PipeSide::on_space_freed>, side);
+    kova_event_loop_subscribe_stream_buffer(side->event_loop, side->sending,
+                                            KovaEventLoopEventOut | flags,
+                                            forward<&PipeSide::on_space_freed>, side);
 }
 
 void pipe_set_broken_callback(PipeSide* side, PipeSideCallback callback, KovaEventLoopEvent flags) {
@@ -187,5 +196,7 @@ void pipe_set_broken_callback(PipeSide* side, PipeSideCallback callback, KovaEve
     stop_watching(*side, token_of(*side));
     side->on_pipe_broken = callback;
     if(!callback) return;
-    kova_event_loop_subscribe_semaphore(side->event_loop, token_of(*side), KovaEventLoopEventOut | flags, forward<&PipeSide::on_pipe_broken>, side);
+    kova_event_loop_subscribe_semaphore(side->event_loop, token_of(*side),
+                                        KovaEventLoopEventOut | flags,
+                                        forward<&PipeSide::on_pipe_broken>, side);
 }

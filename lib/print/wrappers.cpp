@@ -57,6 +57,7 @@ int __wrap_getchar() {
     return __wrap_fgetc(stdin);
 }
 
-void __wrap___assert_func(const char* /*file*/, int /*line*/, const char* /*function*/, const char* expression) {
+void __wrap___assert_func(const char* /*file*/, int /*line*/, const char* /*function*/,
+                          const char* expression) {
     kova_crash(expression);
 }

@@ -26,5 +26,6 @@ int __wrap_fgetc(FILE* stream);
 int __wrap_getchar();
 
 /// A failed `assert` stops the system with its expression as the message.
-[[noreturn]] void __wrap___assert_func(const char* file, int line, const char* function, const char* expression);
+[[noreturn]] void __wrap___assert_func(const char* file, int line, const char* function,
+                                       const char* expression);
 }

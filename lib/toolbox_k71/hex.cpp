@@ -23,13 +23,15 @@ bool hex_char_to_uint8(char high, char low, uint8_t* byte) {
     return true;
 }
 
-bool hex_string_to_bytes(const KovaString* text, uint8_t* bytes, size_t max_count, size_t* written) {
+bool hex_string_to_bytes(const KovaString* text, uint8_t* bytes, size_t max_count,
+                         size_t* written) {
     kova_check(text && bytes);
     const std::string_view digits = kova::view(text);
     const size_t wanted = std::min(digits.size() / 2, max_count);
 
     size_t count = 0;
-    while(count < wanted && hex_char_to_uint8(digits[2 * count], digits[2 * count + 1], &bytes[count])) {
+    while(count < wanted &&
+          hex_char_to_uint8(digits[2 * count], digits[2 * count + 1], &bytes[count])) {
         ++count;
     }
     if(written) *written = count;

@@ -4,7 +4,8 @@
 
 #include "lib/kova/core/check.h"
 
-void property_value_out(PropertyValueContext* context, const char* format, unsigned part_count, ...) {
+void property_value_out(PropertyValueContext* context, const char* format, unsigned part_count,
+                        ...) {
     kova_check(context);
     va_list arguments;
     va_start(arguments, part_count);
@@ -16,7 +17,8 @@ void property_value_out(PropertyValueContext* context, const char* format, unsig
     }
 
     if(format) kova_string_vprintf(context->value, format, arguments);
-    const char* const value = format ? kova_string_get_cstr(context->value) : va_arg(arguments, const char*);
+    const char* const value =
+        format ? kova_string_get_cstr(context->value) : va_arg(arguments, const char*);
     va_end(arguments);
 
     context->out(kova_string_get_cstr(context->key), value, context->last, context->context);

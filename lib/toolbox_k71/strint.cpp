@@ -29,13 +29,15 @@ unsigned take_prefix(const char*& text, unsigned given_base) {
     if(text[0] != '0') return 10;
     const char letter = text[1];
     const bool hexadecimal = letter == 'x' || letter == 'X';
-    const bool binary = (letter == 'b' || letter == 'B') && !toolbox::digit_value(letter, given_base);
+    const bool binary =
+        (letter == 'b' || letter == 'B') && !toolbox::digit_value(letter, given_base);
     if(!hexadecimal && !binary) return 8;
     text += 2;
     return hexadecimal ? 16 : 2;
 }
 
-StrintParseError strint_to_uint64_internal(const char* text, unsigned base, Limits limits, Number& number) {
+StrintParseError strint_to_uint64_internal(const char* text, unsigned base, Limits limits,
+                                           Number& number) {
     kova_check(text);
     text += std::strspn(text, " \t\n\v\f\r");
 
@@ -50,7 +52,8 @@ StrintParseError strint_to_uint64_internal(const char* text, unsigned base, Limi
     int64_t magnitude = 0;
     for(; const std::optional digit = toolbox::digit_value(*text, base); ++text) {
         magnitude = magnitude * base + *digit;
-        if(magnitude > (negative ? limits.negative : limits.positive)) return StrintParseOverflowError;
+        if(magnitude > (negative ? limits.negative : limits.positive))
+            return StrintParseOverflowError;
     }
     if(text == digits) return StrintParseAbsentError;
 
@@ -60,7 +63,8 @@ StrintParseError strint_to_uint64_internal(const char* text, unsigned base, Limi
 
 template <typename T>
 StrintParseError parse(const char* text, const char** end, T* value, uint8_t base) {
-    constexpr Limits kLimits{-int64_t{std::numeric_limits<T>::min()}, std::numeric_limits<T>::max()};
+    constexpr Limits kLimits{-int64_t{std::numeric_limits<T>::min()},
+                             std::numeric_limits<T>::max()};
     Number number{};
     const StrintParseError error = strint_to_uint64_internal(text, base, kLimits, number);
     if(error != StrintParseNoError) return error;
@@ -72,7 +76,8 @@ StrintParseError parse(const char* text, const char** end, T* value, uint8_t bas
 
 } // namespace
 
-StrintParseError strint_to_uint32(const char* text, const char** end, uint32_t* value, uint8_t base) {
+StrintParseError strint_to_uint32(const char* text, const char** end, uint32_t* value,
+                                  uint8_t base) {
     return parse(text, end, value, base);
 }
 
@@ -80,7 +85,8 @@ StrintParseError strint_to_int32(const char* text, const char** end, int32_t* va
     return parse(text, end, value, base);
 }
 
-StrintParseError strint_to_uint16(const char* text, const char** end, uint16_t* value, uint8_t base) {
+StrintParseError strint_to_uint16(const char* text, const char** end, uint16_t* value,
+                                  uint8_t base) {
     return parse(text, end, value, base);
 }
 

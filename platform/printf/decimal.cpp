@@ -66,7 +66,8 @@ void ExactDigits::load_fraction(Binary value) {
     fraction_end_ = kFractionStart + (bits + kWordBits - 1) / kWordBits;
     for(size_t place = 1; place <= bits; ++place) {
         const size_t position = fraction_end_ * kWordBits - place;
-        words_[position / kWordBits] |= bit_at(value, -static_cast<int>(place)) << (position % kWordBits);
+        words_[position / kWordBits] |= bit_at(value, -static_cast<int>(place))
+                                        << (position % kWordBits);
     }
 }
 

@@ -40,7 +40,7 @@ private:
 /// The same digits, rounded to nearest with ties to even.
 class RoundedDigits {
 public:
-    explicit RoundedDigits(Binary value) : value_(value), exponent_(digits_.start(value)) {}
+    explicit RoundedDigits(Binary value) : value_(value) { exponent_ = digits_.start(value); }
 
     /// Keeps `count` digits, which may be none or fewer. Call it once, before `next`.
     void round(int64_t count);

@@ -42,7 +42,8 @@ size_t count_digits(uint64_t value, unsigned digit_bits) {
 
 // Takes the leading digit, which is at `place`, off the value.
 unsigned take_digit(uint64_t& value, size_t place, unsigned digit_bits) {
-    const uint64_t unit = digit_bits == kDecimal ? kPowersOfTen[place] : uint64_t{1} << (place * digit_bits);
+    const uint64_t unit =
+        digit_bits == kDecimal ? kPowersOfTen[place] : uint64_t{1} << (place * digit_bits);
     unsigned digit = 0;
     for(; value >= unit; value -= unit) {
         ++digit;

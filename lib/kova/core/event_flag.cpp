@@ -55,7 +55,8 @@ uint32_t kova_event_flag_clear(KovaEventFlag* group, uint32_t flags) {
     return before;
 }
 
-uint32_t kova_event_flag_wait(KovaEventFlag* group, uint32_t flags, uint32_t options, KovaWait timeout) {
+uint32_t kova_event_flag_wait(KovaEventFlag* group, uint32_t flags, uint32_t options,
+                              KovaWait timeout) {
     check_arguments(group, flags);
     kova_check(!kova::in_interrupt());
 

@@ -14,7 +14,9 @@ namespace {
 constexpr const char* TAG = "KovaEventLoop";
 
 constexpr size_t kWakeNotification = 2;
-constexpr uint32_t kAllReasons = KovaEventLoopFlagEvent | KovaEventLoopFlagStop | KovaEventLoopFlagTimer | KovaEventLoopFlagPending | KovaEventLoopFlagCustom;
+constexpr uint32_t kAllReasons = KovaEventLoopFlagEvent | KovaEventLoopFlagStop |
+                                 KovaEventLoopFlagTimer | KovaEventLoopFlagPending |
+                                 KovaEventLoopFlagCustom;
 
 uint32_t wait_for_reasons(KovaWait timeout) {
     return rtos::wait_notification(kWakeNotification, kAllReasons, timeout).value_or(0);
@@ -111,14 +113,17 @@ void kova_event_loop_stop(KovaEventLoop* loop) {
     wake(*loop, KovaEventLoopFlagStop);
 }
 
-void kova_event_loop_pend_callback(KovaEventLoop* loop, KovaEventLoopPendingCallback callback, void* context) {
+void kova_event_loop_pend_callback(KovaEventLoop* loop, KovaEventLoopPendingCallback callback,
+                                   void* context) {
     check_owner(loop);
     kova_check(callback);
     loop->pending_queue.push_back(*new KovaEventLoop::PendingCall{callback, context});
     wake(*loop, KovaEventLoopFlagPending);
 }
 
-void kova_event_loop_set_custom_event_callback(KovaEventLoop* loop, KovaEventLoopCustomCallback callback, void* context) {
+void kova_event_loop_set_custom_event_callback(KovaEventLoop* loop,
+                                               KovaEventLoopCustomCallback callback,
+                                               void* context) {
     check_owner(loop);
     kova_check(callback);
 

@@ -69,7 +69,9 @@ void prepare_next_pass(KovaEventLoop& loop, KovaEventLoopItem& served) {
 
 } // namespace
 
-void kova::subscribe(KovaEventLoop* loop, KovaEventLoopObject* object, const KovaEventLoopContract& contract, KovaEventLoopEvent event, KovaEventLoopEventCallback callback, void* context) {
+void kova::subscribe(KovaEventLoop* loop, KovaEventLoopObject* object,
+                     const KovaEventLoopContract& contract, KovaEventLoopEvent event,
+                     KovaEventLoopEventCallback callback, void* context) {
     check_owner(loop);
     kova_check(object && callback && !find_item(*loop, object));
     auto& item = *new KovaEventLoopItem{loop, event, object, &contract, callback, context};

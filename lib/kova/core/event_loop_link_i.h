@@ -29,18 +29,22 @@ namespace kova {
 /// is to take and what room there is.
 template <typename T, auto get_count, auto get_space>
 inline constexpr KovaEventLoopContract kContractOf{
-    .get_link = [](KovaEventLoopObject* object) {
-        kova_assert(object);
-        return &static_cast<T*>(object)->event_loop_link;
-    },
-    .get_level = [](KovaEventLoopObject* object, KovaEventLoopEvent event) {
-        kova_assert(object);
-        if(event == KovaEventLoopEventIn) return get_count(static_cast<T*>(object)) > 0;
-        if(event == KovaEventLoopEventOut) return get_space(static_cast<T*>(object)) > 0;
-        kova_crash();
-    },
+    .get_link =
+        [](KovaEventLoopObject* object) {
+            kova_assert(object);
+            return &static_cast<T*>(object)->event_loop_link;
+        },
+    .get_level =
+        [](KovaEventLoopObject* object, KovaEventLoopEvent event) {
+            kova_assert(object);
+            if(event == KovaEventLoopEventIn) return get_count(static_cast<T*>(object)) > 0;
+            if(event == KovaEventLoopEventOut) return get_space(static_cast<T*>(object)) > 0;
+            kova_crash();
+        },
 };
 
-void subscribe(KovaEventLoop* loop, KovaEventLoopObject* object, const KovaEventLoopContract& contract, KovaEventLoopEvent event, KovaEventLoopEventCallback callback, void* context);
+void subscribe(KovaEventLoop* loop, KovaEventLoopObject* object,
+               const KovaEventLoopContract& contract, KovaEventLoopEvent event,
+               KovaEventLoopEventCallback callback, void* context);
 
 } // namespace kova

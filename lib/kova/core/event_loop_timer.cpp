@@ -21,7 +21,8 @@ KovaWait time_left(const KovaEventLoop::Tick& tick, uint32_t now) {
 // Timers that are due at the same moment fire in the order in which they were armed.
 void arm(KovaEventLoopTimer& timer, uint32_t now) {
     const uint32_t left = time_left(timer, now);
-    timer.owner->timer_list.insert_sorted(timer, [=](const KovaEventLoopTimer& other) { return time_left(other, now) > left; });
+    timer.owner->timer_list.insert_sorted(
+        timer, [=](const KovaEventLoopTimer& other) { return time_left(other, now) > left; });
     timer.active = true;
 }
 
@@ -30,7 +31,8 @@ void disarm(KovaEventLoopTimer& timer) {
 }
 
 void begin_current_period(KovaEventLoopTimer& timer, uint32_t now) {
-    const uint32_t into_period = timer.interval == 0 ? 0 : (now - timer.start_time) % timer.interval;
+    const uint32_t into_period =
+        timer.interval == 0 ? 0 : (now - timer.start_time) % timer.interval;
     timer.start_time = now - into_period;
 }
 
@@ -55,7 +57,8 @@ KovaEventLoopTimer* take_expired_timer(KovaEventLoop& loop, uint32_t now) {
     KovaEventLoopTimer* const timer = loop.timer_list.front();
     if(!timer || time_left(*timer, now) > 0) return nullptr;
 
-    if(timer->request == KovaEventLoopTimerRequestStop || timer->request == KovaEventLoopTimerRequestFree) {
+    if(timer->request == KovaEventLoopTimerRequestStop ||
+       timer->request == KovaEventLoopTimerRequestFree) {
         // The request's own wake-up may have been dropped when the loop was last stopped, and then
         // this timer would block all the others.
         wake(loop, KovaEventLoopFlagTimer);
@@ -72,7 +75,9 @@ KovaEventLoopTimer* take_expired_timer(KovaEventLoop& loop, uint32_t now) {
 
 } // namespace
 
-KovaEventLoopTimer* kova_event_loop_timer_alloc(KovaEventLoop* loop, KovaEventLoopTimerCallback callback, KovaEventLoopTimerType type, void* context) {
+KovaEventLoopTimer* kova_event_loop_timer_alloc(KovaEventLoop* loop,
+                                                KovaEventLoopTimerCallback callback,
+                                                KovaEventLoopTimerType type, void* context) {
     check_owner(loop);
     kova_check(callback && type <= KovaEventLoopTimerTypePeriodic);
     return new KovaEventLoopTimer{

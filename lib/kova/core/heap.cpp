@@ -23,7 +23,8 @@ A_BLOCK_LINK* block_at(void* base, size_t offset) {
 // A block that is not marked as allocated was freed twice, overwritten, or never ours.
 LIBC_IGNORES_POISON A_BLOCK_LINK* allocated_block_of(void* memory) {
     A_BLOCK_LINK* const block = static_cast<A_BLOCK_LINK*>(memory) - 1;
-    if(!(block->xBlockSize & xBlockAllocatedBit) || block->pxNextFreeBlock) rtos::assertion_failed();
+    if(!(block->xBlockSize & xBlockAllocatedBit) || block->pxNextFreeBlock)
+        rtos::assertion_failed();
     return block;
 }
 
@@ -104,8 +105,10 @@ LIBC_IGNORES_POISON size_t Heap::usable_size(void* memory) {
     return (allocated_block_of(memory)->xBlockSize & ~xBlockAllocatedBit) - kHeaderSize;
 }
 
-LIBC_IGNORES_POISON std::optional<Heap::FreeBlock> Heap::free_block_after(const void* address) const {
-    for(const A_BLOCK_LINK* block = xStart.pxNextFreeBlock; block != pxEnd; block = block->pxNextFreeBlock) {
+LIBC_IGNORES_POISON std::optional<Heap::FreeBlock> Heap::free_block_after(
+    const void* address) const {
+    for(const A_BLOCK_LINK* block = xStart.pxNextFreeBlock; block != pxEnd;
+        block = block->pxNextFreeBlock) {
         if(std::less<const void*>{}(address, block)) return FreeBlock{block, block->xBlockSize};
     }
     return std::nullopt;
@@ -113,7 +116,8 @@ LIBC_IGNORES_POISON std::optional<Heap::FreeBlock> Heap::free_block_after(const 
 
 LIBC_IGNORES_POISON size_t Heap::largest_free_block() const {
     size_t largest = 0;
-    for(const A_BLOCK_LINK* block = xStart.pxNextFreeBlock; block != pxEnd; block = block->pxNextFreeBlock) {
+    for(const A_BLOCK_LINK* block = xStart.pxNextFreeBlock; block != pxEnd;
+        block = block->pxNextFreeBlock) {
         if(block->xBlockSize > largest) largest = block->xBlockSize;
     }
     return largest;

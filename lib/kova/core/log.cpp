@@ -79,7 +79,8 @@ void put_number(uint32_t value, uint32_t base) {
 // Not inlined, so that its arguments are off the stack again when the message is formatted.
 [[gnu::noinline]] void format_head(KovaString* text, KovaLogLevel level, const char* tag) {
     const LevelDescription& description = KOVA_LOG_LEVEL_DESCRIPTIONS[level];
-    kova_string_printf(text, "%lu %s[%s][%s] \033[0m", kova_get_tick(), description.colour, description.letter, tag);
+    kova_string_printf(text, "%lu %s[%s][%s] \033[0m", kova_get_tick(), description.colour,
+                       description.letter, tag);
 }
 
 } // namespace
@@ -121,7 +122,8 @@ void kova_log_enter_crash_mode() {
 
 void kova_log_tx(const uint8_t* data, size_t size) {
     if(kova_log.crashing) {
-        if(kova_log.port.callback && size > 0) kova_log.port.callback(data, size, kova_log.port.context);
+        if(kova_log.port.callback && size > 0)
+            kova_log.port.callback(data, size, kova_log.port.context);
     } else if(kova::in_interrupt() || cpu::interrupts_masked()) {
         if(!kova_mutex_get_owner(kova_log.mutex)) call_handlers(data, size);
     } else {

@@ -6,7 +6,8 @@
 #include "platform/rtos/queue.h"
 
 struct KovaMessageQueue {
-    KovaMessageQueue(std::span<std::byte> storage, size_t msg_size) : container(storage, msg_size) {}
+    KovaMessageQueue(std::span<std::byte> storage, size_t msg_size)
+        : container(storage, msg_size) {}
 
     rtos::Queue container;
     KovaEventLoopLink event_loop_link;
@@ -65,7 +66,11 @@ KovaStatus kova_message_queue_reset(KovaMessageQueue* queue) {
     return KovaStatusOk;
 }
 
-void kova_event_loop_subscribe_message_queue(KovaEventLoop* loop, KovaMessageQueue* queue, KovaEventLoopEvent event, KovaEventLoopEventCallback callback, void* context) {
-    const KovaEventLoopContract& contract = kova::kContractOf<KovaMessageQueue, kova_message_queue_get_count, kova_message_queue_get_space>;
+void kova_event_loop_subscribe_message_queue(KovaEventLoop* loop, KovaMessageQueue* queue,
+                                             KovaEventLoopEvent event,
+                                             KovaEventLoopEventCallback callback, void* context) {
+    const KovaEventLoopContract& contract =
+        kova::kContractOf<KovaMessageQueue, kova_message_queue_get_count,
+                          kova_message_queue_get_space>;
     kova::subscribe(loop, queue, contract, event, callback, context);
 }

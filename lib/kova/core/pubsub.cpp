@@ -19,7 +19,8 @@ KovaPubSub* kova_pubsub_alloc() {
     return new KovaPubSub;
 }
 
-KovaPubSubSubscription* kova_pubsub_subscribe(KovaPubSub* hub, KovaPubSubCallback callback, void* context) {
+KovaPubSubSubscription* kova_pubsub_subscribe(KovaPubSub* hub, KovaPubSubCallback callback,
+                                              void* context) {
     kova_check(hub && callback);
     const kova::LockGuard lock{hub->mutex};
     hub->items.push_front({callback, context});
@@ -29,7 +30,8 @@ KovaPubSubSubscription* kova_pubsub_subscribe(KovaPubSub* hub, KovaPubSubCallbac
 void kova_pubsub_unsubscribe(KovaPubSub* hub, KovaPubSubSubscription* subscription) {
     kova_check(hub && subscription);
     const kova::LockGuard lock{hub->mutex};
-    const size_t removed = hub->items.remove_if([=](const KovaPubSubSubscription& item) { return &item == subscription; });
+    const size_t removed = hub->items.remove_if(
+        [=](const KovaPubSubSubscription& item) { return &item == subscription; });
     kova_check(removed == 1);
 }
 

@@ -12,7 +12,8 @@ namespace {
 constexpr uint32_t kCreated = 1 << 0;
 
 struct KovaRecordData {
-    explicit KovaRecordData(const char* record_name) : name(kova_string_alloc_set_str(record_name)) {}
+    explicit KovaRecordData(const char* record_name)
+        : name(kova_string_alloc_set_str(record_name)) {}
 
     kova::Owned<KovaString> name;
     kova::Owned<KovaEventFlag> flags{kova_event_flag_alloc()};
@@ -70,7 +71,8 @@ void kova_record_create(const char* name, void* data) {
 
 void* kova_record_open(const char* name) {
     const KovaRecordData& record = add_holder(name);
-    kova_check(kova_event_flag_wait(record.flags.get(), kCreated, KovaFlagNoClear, KovaWaitForever) == kCreated);
+    kova_check(kova_event_flag_wait(record.flags.get(), kCreated, KovaFlagNoClear,
+                                    KovaWaitForever) == kCreated);
     return record.data;
 }
 

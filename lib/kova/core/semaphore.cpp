@@ -5,7 +5,8 @@
 #include "platform/rtos/semaphore.h"
 
 struct KovaSemaphore {
-    KovaSemaphore(uint32_t max_count, uint32_t initial_count) : container(max_count, initial_count) {}
+    KovaSemaphore(uint32_t max_count, uint32_t initial_count)
+        : container(max_count, initial_count) {}
 
     rtos::Semaphore container;
     KovaEventLoopLink event_loop_link;
@@ -50,7 +51,10 @@ uint32_t kova_semaphore_get_space(const KovaSemaphore* semaphore) {
     return semaphore->container.spaces();
 }
 
-void kova_event_loop_subscribe_semaphore(KovaEventLoop* loop, KovaSemaphore* semaphore, KovaEventLoopEvent event, KovaEventLoopEventCallback callback, void* context) {
-    const KovaEventLoopContract& contract = kova::kContractOf<KovaSemaphore, kova_semaphore_get_count, kova_semaphore_get_space>;
+void kova_event_loop_subscribe_semaphore(KovaEventLoop* loop, KovaSemaphore* semaphore,
+                                         KovaEventLoopEvent event,
+                                         KovaEventLoopEventCallback callback, void* context) {
+    const KovaEventLoopContract& contract =
+        kova::kContractOf<KovaSemaphore, kova_semaphore_get_count, kova_semaphore_get_space>;
     kova::subscribe(loop, semaphore, contract, event, callback, context);
 }

@@ -6,7 +6,8 @@
 #include "platform/rtos/stream_buffer.h"
 
 struct KovaStreamBuffer {
-    KovaStreamBuffer(std::span<std::byte> storage, size_t trigger_level) : container(storage, trigger_level) {}
+    KovaStreamBuffer(std::span<std::byte> storage, size_t trigger_level)
+        : container(storage, trigger_level) {}
 
     rtos::StreamBuffer container;
     KovaEventLoopLink event_loop_link;
@@ -32,19 +33,23 @@ void kova_stream_buffer_free(KovaStreamBuffer* stream) {
     kova::delete_with_storage(stream);
 }
 
-size_t kova_stream_buffer_send(KovaStreamBuffer* stream, const void* data, size_t length, KovaWait timeout) {
+size_t kova_stream_buffer_send(KovaStreamBuffer* stream, const void* data, size_t length,
+                               KovaWait timeout) {
     kova_check(stream);
     rtos::StreamBuffer& container = stream->container;
-    const size_t sent = container.send({static_cast<const std::byte*>(data), length}, allowed_wait(timeout));
+    const size_t sent =
+        container.send({static_cast<const std::byte*>(data), length}, allowed_wait(timeout));
     if(sent > 0 && container.bytes_available() >= container.trigger_level()) {
         kova_event_loop_link_notify(&stream->event_loop_link, KovaEventLoopEventIn);
     }
     return sent;
 }
 
-size_t kova_stream_buffer_receive(KovaStreamBuffer* stream, void* data, size_t length, KovaWait timeout) {
+size_t kova_stream_buffer_receive(KovaStreamBuffer* stream, void* data, size_t length,
+                                  KovaWait timeout) {
     kova_check(stream);
-    const size_t received = stream->container.receive({static_cast<std::byte*>(data), length}, allowed_wait(timeout));
+    const size_t received =
+        stream->container.receive({static_cast<std::byte*>(data), length}, allowed_wait(timeout));
     if(received > 0) kova_event_loop_link_notify(&stream->event_loop_link, KovaEventLoopEventOut);
     return received;
 }
@@ -66,7 +71,11 @@ KovaStatus kova_stream_buffer_reset(KovaStreamBuffer* stream) {
     return KovaStatusOk;
 }
 
-void kova_event_loop_subscribe_stream_buffer(KovaEventLoop* loop, KovaStreamBuffer* stream, KovaEventLoopEvent event, KovaEventLoopEventCallback callback, void* context) {
-    const KovaEventLoopContract& contract = kova::kContractOf<KovaStreamBuffer, kova_stream_buffer_bytes_available, kova_stream_buffer_spaces_available>;
+void kova_event_loop_subscribe_stream_buffer(KovaEventLoop* loop, KovaStreamBuffer* stream,
+                                             KovaEventLoopEvent event,
+                                             KovaEventLoopEventCallback callback, void* context) {
+    const KovaEventLoopContract& contract =
+        kova::kContractOf<KovaStreamBuffer, kova_stream_buffer_bytes_available,
+                          kova_stream_buffer_spaces_available>;
     kova::subscribe(loop, stream, contract, event, callback, context);
 }

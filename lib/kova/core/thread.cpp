@@ -138,7 +138,8 @@ KovaThread* kova_thread_alloc() {
     return kova_thread_init_common(malloc(sizeof(KovaThread)));
 }
 
-KovaThread* kova_thread_alloc_ex(const char* name, uint32_t stack_size, KovaThreadCallback callback, void* context) {
+KovaThread* kova_thread_alloc_ex(const char* name, uint32_t stack_size, KovaThreadCallback callback,
+                                 void* context) {
     KovaThread* const thread = kova_thread_alloc();
     kova_thread_set_name(thread, name);
     kova_thread_set_stack_size(thread, stack_size);
@@ -147,7 +148,8 @@ KovaThread* kova_thread_alloc_ex(const char* name, uint32_t stack_size, KovaThre
     return thread;
 }
 
-KovaThread* kova_thread_alloc_service(const char* name, uint32_t stack_size, KovaThreadCallback callback, void* context) {
+KovaThread* kova_thread_alloc_service(const char* name, uint32_t stack_size,
+                                      KovaThreadCallback callback, void* context) {
     KovaThread* const thread = kova_thread_init_common(memmgr_alloc_from_pool(sizeof(KovaThread)));
     thread->stack_buffer = static_cast<rtos::StackWord*>(memmgr_alloc_from_pool(stack_size));
     thread->stack_size = stack_size;
@@ -209,7 +211,8 @@ void kova_thread_set_state_callback(KovaThread* thread, KovaThreadStateCallback 
     thread->state_callback = callback;
 }
 
-void kova_thread_set_signal_callback(KovaThread* thread, KovaThreadSignalCallback callback, void* context) {
+void kova_thread_set_signal_callback(KovaThread* thread, KovaThreadSignalCallback callback,
+                                     void* context) {
     kova_check(thread);
     if(thread != kova_thread_get_current()) check_stopped(thread);
     thread->signal_callback = callback;
@@ -232,7 +235,8 @@ void kova_thread_start(KovaThread* thread) {
     set_state(thread, KovaThreadStateStarting);
 
     const std::span stack{thread->stack_buffer, thread->stack_size / sizeof(rtos::StackWord)};
-    const KovaThreadId id = rtos::create_task(thread->container, kova_thread_body, thread, thread->name, thread->priority, stack);
+    const KovaThreadId id = rtos::create_task(thread->container, kova_thread_body, thread,
+                                              thread->name, thread->priority, stack);
     kova_check(id == thread);
 }
 

@@ -30,11 +30,13 @@ uint32_t kova_thread_flags_wait(uint32_t flags, uint32_t options, KovaWait timeo
     // so that flags which an earlier wait left behind are not overlooked.
     rtos::notify(task, kFlagsNotification, 0);
 
-    while(const std::optional value = rtos::wait_notification(kFlagsNotification, to_clear, remaining)) {
+    while(const std::optional value =
+              rtos::wait_notification(kFlagsNotification, to_clear, remaining)) {
         result = (result & flags) | *value;
         if(ends_wait(result, flags, options)) return result;
         if(timeout == 0) break;
-        if(timeout != KovaWaitForever) remaining = kova::ticks_left(start, timeout, kova_get_tick());
+        if(timeout != KovaWaitForever)
+            remaining = kova::ticks_left(start, timeout, kova_get_tick());
     }
     return kova::flags_unavailable(timeout);
 }

@@ -1,7 +1,7 @@
 #include "lib/kova/core/thread_list.h"
 
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/kova/core/check.h"
@@ -69,7 +69,8 @@ float share_of_interval(const KovaThreadList& list, uint32_t cycles) {
 
 float cpu_percent(const KovaThreadList& list, const KovaThreadListItem& item) {
     if(item.counter_previous == 0 || item.counter_current == 0) return 0;
-    const float percent = share_of_interval(list, item.counter_current - item.counter_previous) * 100;
+    const float percent =
+        share_of_interval(list, item.counter_current - item.counter_previous) * 100;
 
     // A new task at an old one's address has a counter that seems to have run backwards.
     return percent <= kMaxPlausiblePercent ? percent : 0;
@@ -129,7 +130,8 @@ KovaThreadListItem* kova_thread_list_get_or_insert(KovaThreadList* list, KovaThr
 void kova_thread_list_process(KovaThreadList* list, uint32_t runtime, uint32_t tick) {
     kova_assert(list);
     list->runtime_previous = std::exchange(list->runtime_current, runtime);
-    list->isr_previous = std::exchange(list->isr_current, kova_hal_interrupt_get_time_in_isr_total());
+    list->isr_previous =
+        std::exchange(list->isr_current, kova_hal_interrupt_get_time_in_isr_total());
 
     std::erase_if(list->items, [tick](const auto& item) { return item->tick != tick; });
     for(const auto& item : list->items) {
