@@ -7,6 +7,7 @@ MEMORY {
     SIM_FLASH   (rx)  : ORIGIN = 0x00200000, LENGTH = 2M
     RAM         (rwx) : ORIGIN = 0x20000000, LENGTH = 169576
     HEAP        (rw)  : ORIGIN = 0x20029668, LENGTH = 156568
+    DMA         (rw)  : ORIGIN = 0x2004FC00, LENGTH = 1K
     STACK_GUARD (r)   : ORIGIN = 0x20050000, LENGTH = 64K     /* the MPU forbids it */
     STACKS      (rw)  : ORIGIN = 0x20060000, LENGTH = 4K
     SIM_RAM     (rw)  : ORIGIN = 0x21000000, LENGTH = 16M
@@ -81,6 +82,8 @@ SECTIONS {
         . = ALIGN(4);
         __bss_end = .;
     } > RAM AT > RAM
+
+    .dma_descriptors (NOLOAD) : { *(.dma_descriptors) } > DMA
 
     __heap_start = ORIGIN(HEAP);
     __stack_guard_start = ORIGIN(STACK_GUARD);
