@@ -9,16 +9,16 @@ namespace OnOff {
 inline constexpr ClusterId kId = 0x0006;
 inline constexpr AttributeId kOnOff = 0x0000;
 
-inline constexpr CommandId kOff = 0x00;
-inline constexpr CommandId kOn = 0x01;
-inline constexpr CommandId kToggle = 0x02;
-
 /// What the light does when the node starts. Null keeps the state that it had.
 enum class StartUpOnOffEnum : uint8_t {
     kOff = 0,
     kOn = 1,
     kToggle = 2,
 };
+
+inline constexpr CommandId kOff = 0x00;
+inline constexpr CommandId kOn = 0x01;
+inline constexpr CommandId kToggle = 0x02;
 
 namespace Attributes::StartUpOnOff {
 Status Set(EndpointId endpoint, StartUpOnOffEnum value);
@@ -43,7 +43,6 @@ private:
 
     void Init() override;
     Status Invoke(Invocation& call) override;
-    void OnStoredChanged(AttributeId attribute) override;
 
     bool IsOn() const { return Stored(OnOff::kOnOff) != 0; }
     Status Switch(bool on);

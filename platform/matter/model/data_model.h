@@ -11,11 +11,30 @@ namespace chip::app {
 /// The room that the data model has for what the firmware's tables declare.
 inline constexpr size_t kMaxClusters = 12;
 inline constexpr size_t kMaxAttributes = 128;
+inline constexpr size_t kMaxEvents = 8;
 inline constexpr size_t kMaxStorageSize = 100;
 inline constexpr size_t kMaxStoredValueSize = 33;
 
 /// The three lists that every cluster has besides the attributes in its table.
 inline constexpr size_t kGlobalListCount = 3;
+
+/// For the firmware to assert of its tables.
+constexpr bool FitsDataModel(std::span<const EndpointInfo> endpoints) {
+    size_t clusters = 0, attributes = 0, events = 0, storage = 0;
+    for(const EndpointInfo& endpoint : endpoints) {
+        clusters += endpoint.clusters.size();
+        storage += endpoint.StorageSize();
+        for(const ClusterInfo& cluster : endpoint.clusters) {
+            attributes += cluster.attributes.size() + kGlobalListCount;
+            events += cluster.events.size();
+            for(const AttributeInfo& attribute : cluster.attributes) {
+                if(attribute.StorageSize() > kMaxStoredValueSize) return false;
+            }
+        }
+    }
+    return clusters <= kMaxClusters && attributes <= kMaxAttributes && events <= kMaxEvents &&
+           storage <= kMaxStorageSize;
+}
 
 struct AttributePath {
     EndpointId endpoint;
@@ -44,6 +63,12 @@ struct Attribute {
     uint8_t storageOffset = 0;
 };
 
+/// One kind of event that such an instance raises.
+struct Event {
+    const ClusterInstance* cluster = nullptr;
+    const EventInfo* info = nullptr;
+};
+
 /// The node's tables brought to life: it holds the stored attributes and the data versions, and
 /// hands everything else to the clusters' servers. Call with the stack lock held.
 class DataModel {
@@ -57,8 +82,9 @@ public:
     /// Restores the non-volatile attributes and initialises the servers.
     CHIP_ERROR Init(Observer observer);
 
-    std::span<const ClusterInstance> Clusters() const;
-    std::span<const Attribute> Attributes() const;
+    std::span<const ClusterInstance> Clusters() const { return {mClusters.data(), mClusterCount}; }
+    std::span<const Attribute> Attributes() const { return {mAttributes.data(), mAttributeCount}; }
+    std::span<const Event> Events() const { return {mEvents.data(), mEventCount}; }
 
     const ClusterInstance* Find(EndpointId endpoint, ClusterId cluster) const;
     const Attribute* Find(const AttributePath& path) const;
@@ -83,11 +109,13 @@ private:
     void Restore(const Attribute& attribute);
     void Changed(const Attribute& attribute);
     Status Store(const Attribute& attribute, std::span<const uint8_t> value);
-    std::span<const uint8_t> Storage(const Attribute& attribute) const;
+    std::span<const uint8_t> StoredValue(const Attribute& attribute) const;
 
     std::array<ClusterInstance, kMaxClusters> mClusters{};
     std::array<Attribute, kMaxAttributes> mAttributes{};
     std::array<uint8_t, kMaxStorageSize> mStorage{};
+    std::array<Event, kMaxEvents> mEvents{};
+    size_t mEventCount = 0;
     size_t mClusterCount = 0;
     size_t mAttributeCount = 0;
     Observer mObserver = nullptr;

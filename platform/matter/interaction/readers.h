@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/matter/interaction/messages.h"
+#include "platform/matter/model/event_log.h"
+
+/// All reads and subscriptions in progress.
+namespace chip::app {
+
+/// What every fabric can count on, besides one read.
+inline constexpr size_t kSubscriptionsPerFabric = 3;
+
+/// These answer the request themselves, unless they return another status than success.
+Status HandleRead(Exchange& exchange, TLV::Element request);
+Status HandleSubscribe(Exchange& exchange, TLV::Element request);
+
+void ReportAttribute(size_t index);
+void ReportEvent(const EventRecord& record);
+
+void StopReaders(SessionHandle session);
+
+/// Sets the timer for the subscription that is due first. Reports are only ever sent from that
+/// timer, so that changes made together are reported together.
+void ScheduleReports();
+
+} // namespace chip::app
