@@ -17,7 +17,8 @@ from tools.host.channels.shell import Shell
 BUILD = pathlib.Path(__file__).resolve().parents[2] / "build"
 
 
-@pytest.fixture(params=["linux", "m4"])
+# Used automatically, or pytest would lose the parameter where a module overrides a fixture.
+@pytest.fixture(params=["linux", "m4"], autouse=True)
 def board(request):
     """The name of the board under test."""
     return request.param
