@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/kova/core/check.h"
+#include "platform/radio/interrupt.h"
 #include "platform/soc/registers/gpio.h"
 #include "platform/soc/registers/irq.h"
 #include "targets/k71/kova_hal/kova_hal_interrupt_i.h"
@@ -48,6 +49,8 @@ constexpr cpu::InterruptVectors make_vectors() {
     vectors[irq::kHpPinGroup0] = pin_group_handler;
     vectors[irq::kHpPinGroup1] = pin_group_handler;
     vectors[irq::kUlpPinGroup] = pin_group_handler;
+
+    vectors[radio::kIrq] = radio::interrupt_handler;
 
     return vectors;
 }
