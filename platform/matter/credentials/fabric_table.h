@@ -21,6 +21,8 @@ struct Fabric {
 
     using Certificate = BoundedList<uint8_t, Credentials::kMaxCertificateSize>;
 
+    CharSpan Label() const { return {label.begin(), label.size()}; }
+
     FabricIndex index = kUndefinedFabricIndex;
     VendorId vendorId = {};
     FabricId fabricId = 0;

@@ -17,14 +17,15 @@ inline constexpr uint16_t kMaxEpochKeys = 3;
 /// The key set whose keys protect the fabric's identity in CASE. No group can use it.
 inline constexpr uint16_t kIdentityKeySetId = 0;
 
-using SymmetricKey = std::array<uint8_t, 16>;
+/// Unlike Crypto::SymmetricKey it is plain, and can be stored. Its holder wipes it.
+using RawKey = std::array<uint8_t, Crypto::kSymmetricKeySize>;
 
 /// The key that a fabric derives from an epoch key, which itself is not kept.
 struct GroupKey {
     static std::optional<GroupKey> Derive(const Fabric& fabric, ByteSpan epochKey, uint64_t start);
 
     uint64_t startTime = 0;
-    SymmetricKey key = {};
+    RawKey key = {};
     /// Stands in the header of a group message for the key.
     uint16_t sessionId = 0;
 };

@@ -11,7 +11,7 @@ namespace chip {
 
 /// What the server is started with.
 struct CommonCaseDeviceServerInitParams {
-    /// Fills in the storage, with the platform's key-value store, unless it is already set.
+    /// Fills in the storage, with the platform's key-value store.
     CHIP_ERROR InitializeStaticResourcesBeforeServerInit();
 
     uint16_t operationalServicePort = 5540;

@@ -31,6 +31,17 @@ protected:
     ~ExchangeDelegate() = default;
 };
 
+/// Takes the first message of every exchange that a peer begins in one protocol.
+class ProtocolHandler {
+public:
+    /// The exchange ends when this returns, unless it calls Await(). Only the secure channel's
+    /// handler ever sees an unsecured session.
+    virtual void OnRequest(Exchange& exchange, const Message& message) = 0;
+
+protected:
+    ~ProtocolHandler() = default;
+};
+
 /// One conversation in a session. It lasts only while somebody waits on it, so it cannot leak: keep
 /// a pointer to it from Await() until the delegate is called, and no longer. The last message is
 /// still retransmitted after the end.
@@ -60,6 +71,16 @@ private:
     friend class ExchangeManager;
 
     bool InUse() const { return mSession != nullptr; }
+    /// Nobody waits on it, or is at work on it.
+    bool IsEnded() const { return InUse() && !mDelegate && !mOpening && !mInCallback; }
+
+    void Begin(Session& session, uint16_t id, bool initiator);
+    /// To `handler` if the message is the first, and otherwise to the delegate, if there is one.
+    void Deliver(ProtocolHandler* handler, std::optional<uint32_t> reliableCounter,
+                 const Message& message);
+    bool TakeAcknowledgement(uint32_t counter);
+    uint64_t NextDeadline() const;
+    void OnDeadline();
     void Transmit();
     void Fail();
     void ReleaseIfDone();
@@ -68,8 +89,9 @@ private:
     ExchangeDelegate* mDelegate = nullptr;
     uint16_t mId = 0;
     bool mInitiator = false;
-    /// Its opener or a handler is at work on it.
-    bool mHeld = false;
+    /// From ExchangeManager::Open() until Await() or Close().
+    bool mOpening = false;
+    bool mInCallback = false;
     /// The counter of the peer's last reliable message, which every answer acknowledges.
     std::optional<uint32_t> mPeerCounter;
     bool mAckOwed = false;

@@ -5,19 +5,9 @@
 #include <cstdint>
 
 #include "platform/matter/transport/exchange.h"
+#include "platform/matter/transport/frame.h"
 
 namespace chip {
-
-/// Takes the first message of every exchange that a peer begins in one protocol.
-class ProtocolHandler {
-public:
-    /// The exchange ends when this returns, unless it calls Await(). Only the secure channel's
-    /// handler ever sees an unsecured session.
-    virtual void OnRequest(Exchange& exchange, const Message& message) = 0;
-
-protected:
-    ~ProtocolHandler() = default;
-};
 
 /// Sorts incoming messages into exchanges, and keeps the time for them.
 class ExchangeManager {
@@ -30,8 +20,34 @@ public:
     /// or if the exchanges are in use for now.
     Exchange* Open(SessionHandle session);
 
+    // The rest is for this layer.
+
+    /// Takes an authentic message, which may be a duplicate.
+    void OnMessage(Session& session, const Inet::PeerAddress& from, uint32_t counter,
+                   const ExchangeHeader& header, ByteSpan payload);
+    void OnGroupMessage(const Subject& sender, const ExchangeHeader& header, ByteSpan payload);
+
+    /// Fails the session's exchanges, but for one whose message is being handled.
+    void Abort(const Session& session);
+
+    bool Uses(const Session& session) const;
+    bool IsAwaiting(const Session& session) const;
+
+    /// Sets the timer for the earliest deadline of any exchange.
+    void Reschedule();
+
 private:
+    /// Open() leaves these, so that the node's own reports cannot lock its peers out.
+    static constexpr ptrdiff_t kReservedForPeers = 3;
+
+    Exchange* Find(const Session& session, const ExchangeHeader& header);
+    Exchange* Admit(Session& session, const ExchangeHeader& header);
+    ProtocolHandler* HandlerFor(const Session& session, const ExchangeHeader& header) const;
+    void OnTimer();
+
     std::array<Exchange, kMaxExchanges> mExchanges = {};
+    std::array<ProtocolHandler*, 2> mHandlers = {};
+    uint16_t mLastId = 0;
 };
 
 ExchangeManager& Exchanges();

@@ -16,19 +16,22 @@ enum class SessionHandle : uint32_t {
     kNone = 0,
 };
 
-/// How soon a node answers, in milliseconds. These defaults are also this node's own values.
+/// How soon a node answers, in milliseconds.
 struct RetryIntervals {
-    uint32_t idle = 500;
-    uint32_t active = 300;
+    uint32_t idle = 0;
+    uint32_t active = 0;
     /// For how long after a message the node counts as active.
-    uint32_t activeThreshold = 4000;
+    uint32_t activeThreshold = 0;
 };
+
+/// Those of a peer that names none, and this node's own.
+inline constexpr RetryIntervals kDefaultIntervals = {500, 300, 4000};
 
 /// What a handshake yields, in the order of its derivation. This node is always the responder.
 struct SessionKeys {
-    Credentials::SymmetricKey receive = {};
-    Credentials::SymmetricKey send = {};
-    Credentials::SymmetricKey attestationChallenge = {};
+    Credentials::RawKey receive = {};
+    Credentials::RawKey send = {};
+    Credentials::RawKey attestationChallenge = {};
 };
 
 /// The state shared with one peer. Keep the handle, never a pointer.
@@ -44,13 +47,13 @@ struct Session {
     uint16_t localId = 0;
     uint16_t peerId = 0;
     /// Before a handshake ends, `subject.nodeId` is the random number by which the peer goes.
-    Subject subject;
+    Subject subject = {};
     NodeId localNodeId = 0;
-    Inet::PeerAddress address;
-    RetryIntervals intervals;
-    SessionKeys keys;
+    Inet::PeerAddress address = {};
+    RetryIntervals intervals = {};
+    SessionKeys keys = {};
     uint32_t sendCounter = 0;
-    ReplayWindow received;
+    ReplayWindow received = {};
     uint64_t lastHeard = 0;
 };
 
@@ -93,11 +96,11 @@ public:
 
     /// If the session's own request is being handled, the answer to it is still delivered.
     void Close(SessionHandle handle);
-    void CloseFabric(FabricIndex fabric, SessionHandle except = SessionHandle::kNone);
+    void CloseFabric(FabricIndex fabric);
     void ClosePase();
 
-    /// Wipes a closed session that no exchange needs any longer.
-    void Release(Session& session);
+    /// Wipes the session if it is closed and no exchange needs it any longer.
+    void ReleaseIfDone(Session& session);
 
 private:
     /// One more for PASE, and one so that a fabric's new session need not displace another's.

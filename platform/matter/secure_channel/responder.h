@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+
+#include "platform/matter/secure_channel/case.h"
+#include "platform/matter/secure_channel/pase.h"
+
+namespace chip::SecureChannel {
+
+/// Hands each new handshake to a responder that is free, and closes sessions on request.
+class Responder final : private ProtocolHandler {
+public:
+    void Start(PaseResponder& pase);
+
+private:
+    void OnRequest(Exchange& exchange, const Message& message) override;
+
+    PaseResponder* mPase = nullptr;
+    /// With two, an initiator that falls silent does not keep out the rest.
+    std::array<CaseResponder, 2> mCase;
+};
+
+} // namespace chip::SecureChannel
