@@ -57,12 +57,9 @@ def test_button_waits_while_an_earlier_one_is_still_counting(device):
 
 
 def test_switch_reports_only_the_position_reached(device):
-    for position in [*Position, *reversed(Position)]:
+    for position in map(Position, (0, 1, 2, 3, 4, 3, 2, 1, 0)):
         assert hold(device, position, 50) == [SwitchEvent(position)]
         assert hold(device, position, 5, closed=False) == []
-        # A contact has no interrupt for opening: it is the next one's closing that is noticed.
-        hold(device, Button.OK, 50)
-        hold(device, Button.OK, 50, closed=False)
 
 
 def test_encoder_counts_add_up_in_both_directions(device):
