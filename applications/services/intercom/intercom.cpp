@@ -54,8 +54,8 @@ void await_rx_thread(Intercom* instance) {
     kova_check(kova_semaphore_acquire(instance->sync_semaphore, KovaWaitForever) == KovaStatusOk);
 }
 
-// Reception must be stopped and the transmit slot held. Reception always runs again afterwards, but
-// the slot is given back only on success.
+// Reception must be stopped and the transmit slot held. On return reception runs again, but the
+// slot has been given back only on success. Only a first synchronisation may fail and return.
 bool intercom_try_sync(Intercom* instance) {
     const bool success = intercom_sync_serial(instance->serial);
     if(success) {
