@@ -6,6 +6,7 @@ JOBS ?= $(shell nproc)
 BOARDS := linux m4
 BOARD ?= linux
 STATE ?= build/state/$(BOARD)
+CONTROLLER := tests/system/controller
 SOURCES = $(shell find applications lib platform sim targets tests -name node_modules -prune \
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
@@ -40,8 +41,13 @@ test: check-format unit-test system-test
 unit-test: linux
 	ctest --preset linux --parallel $(JOBS)
 
-system-test: build
+system-test: build $(CONTROLLER)/node_modules
 	$(PYTHON) -m pytest --numprocesses $(JOBS)
+
+# The Matter controller of the system tests. It needs Node.js 20.19 or later, with npm.
+$(CONTROLLER)/node_modules: $(CONTROLLER)/package-lock.json
+	npm --prefix $(CONTROLLER) ci --engine-strict --ignore-scripts --no-audit --no-fund
+	touch $@
 
 format: build/set-up
 	@clang-format -i $(SOURCES)
