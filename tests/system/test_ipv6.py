@@ -16,7 +16,7 @@ PEER_MAC = bytes.fromhex("020000000001")
 PEER = "fe80::1"
 
 HOP_BY_HOP, TCP, UDP, ROUTING, FRAGMENT, ICMP, DESTINATION_OPTIONS = 0, 6, 17, 43, 44, 58, 60
-ECHO_REQUEST, ECHO_REPLY, ROUTER_ADVERTISEMENT = 128, 129, 134
+PACKET_TOO_BIG, ECHO_REQUEST, ECHO_REPLY, ROUTER_ADVERTISEMENT = 2, 128, 129, 134
 NEIGHBOUR_SOLICITATION, NEIGHBOUR_ADVERTISEMENT = 135, 136
 
 ICMP_TYPE_OFFSET = 54
@@ -82,7 +82,7 @@ def ping(network, address, size=56):
     assert result.returncode == 0 and "wrong data" not in result.stdout, result.stdout
 
 
-def test_linux_reaches_the_link_local_address(device, air, network):
+def test_the_kernel_reaches_the_link_local_address(device, air, network):
     air.join()
     address = f"{LINK_LOCAL}%{network.INTERFACE}"
     # The largest packet of one frame, the smallest of two, and one of six.
@@ -104,7 +104,7 @@ def test_linux_reaches_the_link_local_address(device, air, network):
     assert WifiData(device).receive_all() == []
 
 
-def test_linux_reaches_an_address_formed_from_a_router_advertisement(device, air, network):
+def test_the_kernel_reaches_an_address_formed_from_a_router_advertisement(device, air, network):
     air.join()
     network.add_address("fd00:1::1")
     with network.entered(), socket.socket(socket.AF_INET6, socket.SOCK_RAW, ICMP) as router:
@@ -140,6 +140,18 @@ def test_a_rival_for_the_address_does_not_hold_up_the_connect(device, air):
     assert wifi.response(timeout_ms=100).status == Status.OK
     assert "Duplicate IPv6 address detected" in device.log
     assert not answers_a_ping(device, air)
+
+
+def test_a_reported_path_mtu_counts_only_within_its_legal_range(device, air):
+    air.join()
+    assert answers_a_ping(device, air)
+    culprit = bytes(8) + packed(LINK_LOCAL) + packed(PEER)
+    # At 48 a fragment has no room for data, so the reply would never end.
+    for mtu, frame_sizes in [(1400, [1414, 718]), (48, [1294, 838]), (9000, [1510, 622])]:
+        air.send(icmp(PACKET_TOO_BIG, struct.pack("!I", mtu) + culprit))
+        air.send(icmp(ECHO_REQUEST, bytes(2004)))
+        device.run(5)
+        assert [len(frame) for frame in air.receive_all()] == frame_sizes, mtu
 
 
 def hostile_frame(chance):

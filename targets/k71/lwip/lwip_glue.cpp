@@ -1,10 +1,15 @@
 /// The IP stack's operating-system layer. Everything that it creates lives for the whole run.
 
+#include <algorithm>
+
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/message_queue.h"
 #include "lib/kova/core/mutex.h"
 #include "lib/kova/core/thread.h"
+#include "lwip/nd6.h"
+#include "lwip/netif.h"
+#include "lwip/prot/ip6.h"
 #include "lwip/sys.h"
 #include "targets/k71/kova_hal/kova_hal_random.h"
 
@@ -104,4 +109,11 @@ uint32_t lwip_glue_random() {
     uint32_t value;
     kova_hal_random_fill_buf(reinterpret_cast<uint8_t*>(&value), sizeof(value));
     return value;
+}
+
+/// Stands between the stack's output and its record of path MTUs, which takes any value that a
+/// "packet too big" message names. Below 56 bytes, fragmenting a packet would never end.
+extern "C" uint16_t lwip_glue_destination_mtu(const ip6_addr_t* destination, netif* interface) {
+    return std::clamp<uint16_t>(nd6_get_destination_mtu(destination, interface), IP6_MIN_MTU_LENGTH,
+                                netif_mtu6(interface));
 }
