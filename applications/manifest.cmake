@@ -6,6 +6,7 @@
 service(intercom_watchdog_srv   IntercomWatchdogSrv  intercom_watchdog  512)
 service(intercom_srv            IntercomSrv          intercom           2048)
 service(input_srv               InputSrv             input              1024)
+service(tls_crypto_server_init  TlsCryptoServer      tls_crypto_server  1024)
 service(wifi_srv                WifiSrv              wifi               4096)
 service(status_lights_srv       StatusLightsSrv      status_lights      1024)
 
@@ -13,6 +14,8 @@ service(status_lights_srv       StatusLightsSrv      status_lights      1024)
 #          function
 start_hook(startup_dfu_hook_on_system_start)
 start_hook(network_on_system_start)
+start_hook(crypto_backup_server_init)
+start_hook(nvm_on_system_start)
 start_hook(sl_info_on_system_start)
 
 # Shell commands each run in a thread of their own.

@@ -5,7 +5,10 @@
 #include <array>
 #include <limits>
 
+// This one header of the library does not declare its own linkage.
+extern "C" {
 #include <mbedtls/psa_util.h>
+}
 
 #include "targets/k71/kova_hal/kova_hal_crypto.h"
 

@@ -78,7 +78,7 @@ bool nvm_erase_all(Nvm* nvm) {
 
 void nvm_on_system_start() {
     // The flash is shared with the radio processor, so the store waits for it and never lets go.
-    kova_record_open(kRecordWifi);
+    kova_record_open(RECORD_WIFI);
 
     kova_check(!instance.lock);
     instance.lock = kova_mutex_alloc(KovaMutexTypeNormal);

@@ -133,7 +133,7 @@ void serve(const CryptoBackupServer& server) {
 
 int32_t crypto_backup_server_thread_callback(void* context) {
     KOVA_LOG_D(TAG, "Start");
-    const kova::Record<void> radio(kRecordWifi);
+    const kova::Record<void> radio(RECORD_WIFI);
     serve(*static_cast<CryptoBackupServer*>(context));
     KOVA_LOG_D(TAG, "Stopping thread");
     return 0;

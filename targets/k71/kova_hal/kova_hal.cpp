@@ -1,5 +1,6 @@
 #include "targets/k71/kova_hal/kova_hal.h"
 
+#include "platform/mbedtls/sl_mbedtls.h"
 #include "targets/k71/kova_hal/kova_hal_bus.h"
 #include "targets/k71/kova_hal/kova_hal_clock.h"
 #include "targets/k71/kova_hal/kova_hal_cortex.h"
@@ -29,4 +30,5 @@ void kova_hal_init() {
     kova_hal_interrupt_init();
     kova_hal_resources_init();
     kova_hal_pwm_init();
+    sl_mbedtls_init();
 }
