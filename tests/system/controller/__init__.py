@@ -121,7 +121,8 @@ class Controller:
 
     def commission(self, code, identity):
         """Finds the node by a manual or QR code, and trusts only the makers of `identity`."""
-        result = self._ask("commission", code=code, root=identity.root, signer=identity.signer)
+        signer = identity.declaration_signer
+        result = self._ask("commission", code=code, root=identity.root, signer=signer)
         self.node_id = result["node_id"]
         self.fabric_index = result["fabric_index"]
 
