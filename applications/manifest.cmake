@@ -3,6 +3,7 @@
 
 # Services are started from top to bottom, and none is waited for.
 #       function                thread               application id     stack
+service(cli_intercom_srv        CliIntercomSrv       cli_intercom       2048)
 service(intercom_watchdog_srv   IntercomWatchdogSrv  intercom_watchdog  512)
 service(intercom_srv            IntercomSrv          intercom           2048)
 service(input_srv               InputSrv             input              1024)
@@ -12,6 +13,7 @@ service(status_lights_srv       StatusLightsSrv      status_lights      1024)
 
 # Start hooks then run from top to bottom. One that waits holds up those below it.
 #          function
+start_hook(cli_on_system_start)
 start_hook(startup_dfu_hook_on_system_start)
 start_hook(network_on_system_start)
 start_hook(crypto_backup_server_init)
@@ -20,3 +22,10 @@ start_hook(sl_info_on_system_start)
 
 # Shell commands each run in a thread of their own.
 #             name              function                  stack
+shell_command(top               cli_command_top           2048)
+shell_command(free_blocks       cli_command_free_blocks   2048)
+shell_command(uptime            cli_command_uptime        2048)
+shell_command(echo              cli_command_echo          2048)
+shell_command(free              cli_command_free          2048)
+shell_command(log               cli_command_log           2048)
+shell_command(crash             crash_cli_command         2048)

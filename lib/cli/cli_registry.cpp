@@ -37,11 +37,10 @@ void cli_registry_add_command_ex(CliRegistry* registry, const char* name, CliCom
     kova_check(!(flags & CliCommandFlagUseShellThread) || !(flags & CliCommandFlagDontAttachStdio));
     kova_check(!std::strchr(name, ' '));
 
-    KovaSemaphore* const run_semaphore =
-        flags & CliCommandFlagExclusive ? kova_semaphore_alloc(1, 1) : nullptr;
-    CliRegistryEntry entry{.name{kova_string_alloc_set_str(name)},
-                           .run_semaphore{run_semaphore},
-                           .command{context, callback, flags, stack_size, run_semaphore}};
+    CliRegistryEntry entry;
+    entry.name.reset(kova_string_alloc_set_str(name));
+    if(flags & CliCommandFlagExclusive) entry.run_semaphore.reset(kova_semaphore_alloc(1, 1));
+    entry.command = {context, callback, flags, stack_size, entry.run_semaphore.get()};
 
     const kova::LockGuard lock(registry->mutex);
     const auto place = std::ranges::lower_bound(registry->commands, name_of(entry), {}, name_of);

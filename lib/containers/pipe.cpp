@@ -59,12 +59,10 @@ size_t transfer(const PipeSide& side, auto move, KovaStreamBuffer* stream, auto*
                 size_t length) {
     size_t done = 0;
     while(done < length) {
-        const size_t moved = move(stream, bytes + done, length - done, side.state_check_period);
-        done += moved;
-        if(moved == 0 && pipe_state(&side) == PipeStateBroken) {
-            // The other side may have said its last words between our wait and our look.
-            return done + move(stream, bytes + done, length - done, 0);
-        }
+        // Looking first leaves one more move for the other side's last words.
+        const bool broken = pipe_state(&side) == PipeStateBroken;
+        done += move(stream, bytes + done, length - done, broken ? 0 : side.state_check_period);
+        if(broken) break;
     }
     return done;
 }

@@ -17,37 +17,29 @@ StreamBuffer::~StreamBuffer() {
 
 size_t StreamBuffer::send(std::span<const std::byte> data, Ticks timeout) {
     const size_t wanted = std::min(data.size(), capacity());
-    {
-        const KernelLock lock;
-        lock.wait_until(&writer_, timeout, [&] { return spaces_available() >= wanted; });
-    }
-
-    const size_t count = std::min(wanted, spaces_available());
-    const size_t start = write_position_;
-    const size_t before_wrap = std::min(count, storage_.size() - start);
-    std::copy_n(data.data(), before_wrap, &storage_[start]);
-    std::copy_n(data.data() + before_wrap, count - before_wrap, storage_.data());
-
     const KernelLock lock;
-    write_position_ = (start + count) % storage_.size();
-    if(bytes_available() >= trigger_level_) wake_first(reader_);
+    lock.wait_until(&writer_, timeout, [&] { return capacity() - used() >= wanted; });
+
+    const size_t count = std::min(wanted, capacity() - used());
+    const size_t before_wrap = std::min(count, storage_.size() - write_position_);
+    std::copy_n(data.data(), before_wrap, &storage_[write_position_]);
+    std::copy_n(data.data() + before_wrap, count - before_wrap, storage_.data());
+    write_position_ = (write_position_ + count) % storage_.size();
+
+    if(used() >= trigger_level_) wake_first(reader_);
     return count;
 }
 
 size_t StreamBuffer::receive(std::span<std::byte> buffer, Ticks timeout) {
-    {
-        const KernelLock lock;
-        if(bytes_available() == 0 && timeout != 0) lock.block(&reader_, timeout);
-    }
-
-    const size_t count = std::min(buffer.size(), bytes_available());
-    const size_t start = read_position_;
-    const size_t before_wrap = std::min(count, storage_.size() - start);
-    std::copy_n(&storage_[start], before_wrap, buffer.data());
-    std::copy_n(storage_.data(), count - before_wrap, buffer.data() + before_wrap);
-
     const KernelLock lock;
-    read_position_ = (start + count) % storage_.size();
+    if(used() == 0 && timeout != 0) lock.block(&reader_, timeout);
+
+    const size_t count = std::min(buffer.size(), used());
+    const size_t before_wrap = std::min(count, storage_.size() - read_position_);
+    std::copy_n(&storage_[read_position_], before_wrap, buffer.data());
+    std::copy_n(storage_.data(), count - before_wrap, buffer.data() + before_wrap);
+    read_position_ = (read_position_ + count) % storage_.size();
+
     if(count != 0) wake_first(writer_);
     return count;
 }
@@ -61,6 +53,10 @@ bool StreamBuffer::reset() {
 
 size_t StreamBuffer::bytes_available() const {
     const KernelLock lock;
+    return used();
+}
+
+size_t StreamBuffer::used() const {
     return (storage_.size() + write_position_ - read_position_) % storage_.size();
 }
 

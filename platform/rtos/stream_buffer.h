@@ -7,7 +7,7 @@
 
 namespace rtos {
 
-/// A byte stream for one writer and one reader at a time. Bytes are copied with interrupts on.
+/// A byte stream for one writer and one reader at a time.
 class StreamBuffer {
 public:
     /// Holds one byte less than `storage`, which outlives it. A trigger level of 0 means 1.
@@ -32,6 +32,7 @@ public:
 
 private:
     size_t capacity() const { return storage_.size() - 1; }
+    size_t used() const;
 
     const std::span<std::byte> storage_;
     const size_t trigger_level_;
