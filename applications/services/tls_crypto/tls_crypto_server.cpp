@@ -6,6 +6,7 @@
 
 #include "applications/services/intercom/intercom.h"
 #include "applications/services/tls_crypto/tls_crypto_common.h"
+#include "applications/services/wifi/wifi.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/event_loop.h"
 #include "lib/kova/core/log.h"
@@ -151,6 +152,9 @@ int32_t tls_crypto_server_init(void*) {
     server->intercom_ch = intercom_channel_open(server->intercom, IntercomChannelIdTlsCrypto,
                                                 tls_crypto_server_rx_callback, server);
     KOVA_LOG_I(TAG, "Start");
+
+    // A request that comes while the radio processor is still booting must wait, not fail.
+    const kova::Record<void> radio(RECORD_WIFI);
     kova_event_loop_run(server->event_loop);
     return 0;
 }
