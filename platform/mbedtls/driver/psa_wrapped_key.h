@@ -6,7 +6,7 @@
 
 #include <psa/crypto.h>
 
-#define PSA_KEY_LOCATION_WRAPPED ((psa_key_location_t)1)
+#define PSA_KEY_LOCATION_WRAPPED 1u
 
 #ifdef __cplusplus
 extern "C" {
