@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "platform/printf/printf.h"
 
@@ -16,17 +15,22 @@ struct Field {
     bool has_precision() const { return precision >= 0; }
     bool is_upper_case() const { return conversion >= 'A' && conversion <= 'Z'; }
 
-    /// The character that goes before a signed number, or zero for none.
-    char sign(bool negative) const { return negative ? '-' : positive_sign; }
+    /// What goes before a signed number.
+    const char* sign(bool negative) const {
+        if(negative) return "-";
+        if(plus_sign) return "+";
+        return space_sign ? " " : "";
+    }
 
     size_t width = 0;
     int precision = kNoPrecision;
     char conversion = '\0';
-    char positive_sign = '\0';
     uint8_t integer_size = sizeof(int);
     bool left_aligned : 1 = false;
     bool zero_padded : 1 = false;
     bool alternate : 1 = false;
+    bool plus_sign : 1 = false;
+    bool space_sign : 1 = false;
 };
 
 /// Counts every byte, and stores those that fit. Without a buffer it hands them to `_putchar`.
@@ -43,7 +47,8 @@ public:
         ++count_;
     }
 
-    void repeat(char byte, size_t times) {
+    // Inlined to keep the deepest chain of calls one frame shorter.
+    [[gnu::always_inline]] void repeat(char byte, size_t times) {
         for(; times > 0; --times) {
             put(byte);
         }
@@ -57,15 +62,9 @@ private:
     size_t count_ = 0;
 };
 
-/// What stands before a number's digits, and before any zeros that pad them: a sign, or the letter
-/// of a base such as the x of "0x".
-struct Prefix {
-    char sign = '\0';
-    char base = '\0';
-};
-
-/// Writes the prefix and whatever padding goes before a body of `length` bytes.
-void begin_field(Output& output, const Field& field, Prefix prefix, size_t length);
+/// Writes a prefix, such as a sign or "0x", and the padding that goes before a body of `length`
+/// bytes.
+void begin_field(Output& output, const Field& field, const char* prefix, size_t length);
 
 void write_integer(Output& output, Field& field, uint64_t bits);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/printf/decimal.h"
 #include "platform/printf/field.h"
@@ -76,7 +77,7 @@ void write_exponent(Output& output, const Field& field, int exponent) {
     }
 }
 
-void write_finite(Output& output, const Field& field, Prefix prefix, Binary magnitude) {
+void write_finite(Output& output, const Field& field, const char* sign, Binary magnitude) {
     RoundedDigits digits{magnitude};
     const auto [scientific, decimals] = round_for(field, digits);
 
@@ -87,7 +88,7 @@ void write_finite(Output& output, const Field& field, Prefix prefix, Binary magn
     const bool has_point = decimals > 0 || field.alternate;
     const size_t suffix = scientific ? exponent_length(digits.exponent()) : 0;
 
-    begin_field(output, field, prefix, whole_digits + has_point + decimals + suffix);
+    begin_field(output, field, sign, whole_digits + has_point + decimals + suffix);
     for(size_t written = 0; written < whole_digits + decimals;) {
         output.put(written < leading_zeros ? '0' : digits.next());
         if(++written == whole_digits && has_point) output.put('.');
@@ -95,11 +96,11 @@ void write_finite(Output& output, const Field& field, Prefix prefix, Binary magn
     if(scientific) write_exponent(output, field, digits.exponent());
 }
 
-void write_not_finite(Output& output, Field& field, Prefix prefix, bool is_nan) {
+void write_not_finite(Output& output, Field& field, const char* sign, bool is_nan) {
     const std::string_view lower = is_nan ? "nan" : "inf";
     const std::string_view upper = is_nan ? "NAN" : "INF";
     field.zero_padded = false;
-    begin_field(output, field, prefix, lower.size());
+    begin_field(output, field, sign, lower.size());
     for(const char letter : field.is_upper_case() ? upper : lower) {
         output.put(letter);
     }
@@ -109,11 +110,11 @@ void write_not_finite(Output& output, Field& field, Prefix prefix, bool is_nan) 
 
 void write_float(Output& output, Field& field, uint64_t bits) {
     const Double value{bits};
-    const Prefix prefix{.sign = field.sign(value.is_negative())};
+    const char* const sign = field.sign(value.is_negative());
     if(value.is_finite()) {
-        write_finite(output, field, prefix, value.magnitude());
+        write_finite(output, field, sign, value.magnitude());
     } else {
-        write_not_finite(output, field, prefix, value.is_nan());
+        write_not_finite(output, field, sign, value.is_nan());
     }
 }
 

@@ -52,25 +52,28 @@ unsigned take_digit(uint64_t& value, size_t place, unsigned digit_bits) {
 }
 
 // Cuts the argument to its size and makes it a magnitude. Returns what goes before its digits.
-Prefix take_prefix(const Field& field, uint64_t& value) {
+const char* take_prefix(const Field& field, uint64_t& value) {
     const uint64_t mask = UINT64_MAX >> (CHAR_BIT * (sizeof(value) - field.integer_size));
     value &= mask;
+    const bool marks_base = field.alternate && value != 0;
 
     switch(field.conversion) {
     case 'd':
     case 'i': {
         const bool negative = value > mask / 2;
         if(negative) value = (0 - value) & mask;
-        return {.sign = field.sign(negative)};
+        return field.sign(negative);
     }
     case 'x':
+        return marks_base ? "0x" : "";
     case 'X':
+        return marks_base ? "0X" : "";
     case 'b':
-        return {.base = field.alternate && value != 0 ? field.conversion : '\0'};
+        return marks_base ? "0b" : "";
     case 'p':
-        return {.base = 'x'};
+        return "0x";
     default:
-        return {};
+        return "";
     }
 }
 
@@ -83,7 +86,7 @@ size_t count_leading_zeros(const Field& field, size_t digits) {
 } // namespace
 
 void write_integer(Output& output, Field& field, uint64_t bits) {
-    const Prefix prefix = take_prefix(field, bits);
+    const char* const prefix = take_prefix(field, bits);
     const unsigned digit_bits = bits_per_digit(field.conversion);
     size_t digits = count_digits(bits, digit_bits);
     const size_t zeros = count_leading_zeros(field, digits);

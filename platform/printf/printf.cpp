@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <climits>
+#include <cstring>
+#include <string_view>
 
 #include "platform/printf/field.h"
 
@@ -26,10 +28,10 @@ void parse_flags(const char*& format, Field& field) {
             field.left_aligned = true;
             break;
         case '+':
-            field.positive_sign = '+';
+            field.plus_sign = true;
             break;
         case ' ':
-            if(!field.positive_sign) field.positive_sign = ' ';
+            field.space_sign = true;
             break;
         case '#':
             field.alternate = true;
@@ -76,7 +78,7 @@ void parse_field(const char*& format, Arguments& arguments, Field& field) {
 
 void write_character(Output& output, Field& field, char character) {
     field.zero_padded = false;
-    begin_field(output, field, {}, 1);
+    begin_field(output, field, "", 1);
     output.put(character);
 }
 
@@ -91,7 +93,7 @@ void write_text(Output& output, Field& field, const char* text) {
     }
 
     field.zero_padded = false;
-    begin_field(output, field, {}, length);
+    begin_field(output, field, "", length);
     for(const char character : std::string_view{text, length}) {
         output.put(character);
     }
@@ -175,15 +177,13 @@ int write(char* buffer, size_t size, const char* format, va_list list) {
 
 } // namespace
 
-void begin_field(Output& output, const Field& field, Prefix prefix, size_t length) {
-    length += (prefix.sign ? 1U : 0U) + (prefix.base ? 2U : 0U);
+void begin_field(Output& output, const Field& field, const char* prefix, size_t length) {
+    length += std::strlen(prefix);
     const size_t padding = field.left_aligned || field.width < length ? 0 : field.width - length;
 
     if(!field.zero_padded) output.repeat(' ', padding);
-    if(prefix.sign) output.put(prefix.sign);
-    if(prefix.base) {
-        output.put('0');
-        output.put(prefix.base);
+    for(; *prefix != '\0'; ++prefix) {
+        output.put(*prefix);
     }
     if(field.zero_padded) output.repeat('0', padding);
 }

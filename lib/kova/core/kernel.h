@@ -9,7 +9,7 @@ void kova_init();
 /// Starts the scheduler. It returns only if the kernel fails to start.
 void kova_run();
 
-/// Never returns. The first thread ends here, and from then on clears away finished threads.
+/// The first thread ends here, and from then on clears away finished threads.
 [[noreturn]] void kova_background();
 
 /// True in an interrupt handler, and with interrupts masked once the scheduler has started.
@@ -22,7 +22,8 @@ bool kova_kernel_is_running();
 /// if that was already locked, and -1 before the scheduler starts. Not for interrupts.
 int32_t kova_kernel_lock();
 
-/// Goes back to a state that `kova_kernel_lock` returned. Returns that state, or -1 on failure.
+/// Takes a result of `kova_kernel_lock`: 0 unlocks, and 1 locks one level deeper. Returns that
+/// value, or -1 if it is neither or the scheduler does not run after unlocking.
 int32_t kova_kernel_restore_lock(int32_t lock);
 
 /// Ticks in a second.

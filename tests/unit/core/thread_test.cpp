@@ -4,6 +4,7 @@
 
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/memmgr.h"
+#include "lib/kova/core/thread_i.h"
 #include "lib/kova/core/thread_list.h"
 #include "platform/rtos/task.h"
 #include "tests/unit/harness/harness.h"
@@ -79,6 +80,16 @@ TEST(Thread, TheApplicationIdIsInherited) {
         kova_thread_join(parent.get());
         EXPECT_EQ(inherited, appid ? appid : "unknown");
     }
+}
+
+TEST(Thread, ATracedThreadReportsWhatItLeaked) {
+    const KovaThreadCallback leak = [](void*) -> int32_t { return pvPortMalloc(1008) != nullptr; };
+    const kova::Owned<KovaThread> thread{kova_thread_alloc_ex("Leaky", 1024, leak, nullptr)};
+    thread->heap_trace_enabled = true;
+    kova_thread_start(thread.get());
+    kova_thread_join(thread.get());
+    EXPECT_THAT(harness::take_log(),
+                testing::ContainsRegex("\\[E].*Leaky allocation balance: 1024"));
 }
 
 TEST(Thread, MisuseStopsTheSystem) {
