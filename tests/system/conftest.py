@@ -9,6 +9,7 @@ import pathlib
 
 import pytest
 
+from matter_peer import Authority, Peer, commissioner
 from network import Network
 from tools.host import Device
 from tools.host.air import Air
@@ -57,6 +58,28 @@ def shell(device):
 def air(cold_device):
     """The air around the device, at first without access points."""
     return Air(cold_device)
+
+
+@pytest.fixture
+def peer(air):
+    """A Matter commissioner on the air that does only what a test tells it."""
+    return Peer(air)
+
+
+@pytest.fixture
+def authority():
+    """The certificate authority of a Matter fabric."""
+    return Authority()
+
+
+@pytest.fixture
+def admin(node, peer, authority):
+    """A session of the peer, which has commissioned the node into the fabric of `authority`."""
+    node.host.commission()
+    client = commissioner.commission(peer, authority, node.identity.passcode)
+    peer.run(100)
+    node.host.reports()
+    return client
 
 
 @pytest.fixture

@@ -1,46 +1,35 @@
 """The device's own IPv6 interface."""
 
 import errno
-import ipaddress
 import random
 import socket
 import struct
 
+from packets import (
+    DESTINATION_OPTIONS,
+    ECHO_REPLY,
+    ECHO_REQUEST,
+    FRAGMENT,
+    HOP_BY_HOP,
+    ICMP,
+    ICMP_TYPE_OFFSET,
+    INTERFACE_ID,
+    LINK_LOCAL,
+    NEIGHBOUR_ADVERTISEMENT,
+    NEIGHBOUR_SOLICITATION,
+    PACKET_TOO_BIG,
+    PEER,
+    PEER_MAC,
+    ROUTER_ADVERTISEMENT,
+    ROUTING,
+    TCP,
+    UDP,
+    icmp,
+    icmp_message,
+    packed,
+    packet,
+)
 from tools.host.channels.wifi import Request, Security, Status, WifiData
-
-MAC = bytes.fromhex("0251454c4f10")
-INTERFACE_ID = "51:45ff:fe4c:4f10"
-LINK_LOCAL = f"fe80::{INTERFACE_ID}"
-
-PEER_MAC = bytes.fromhex("020000000001")
-PEER = "fe80::1"
-
-HOP_BY_HOP, TCP, UDP, ROUTING, FRAGMENT, ICMP, DESTINATION_OPTIONS = 0, 6, 17, 43, 44, 58, 60
-PACKET_TOO_BIG, ECHO_REQUEST, ECHO_REPLY, ROUTER_ADVERTISEMENT = 2, 128, 129, 134
-NEIGHBOUR_SOLICITATION, NEIGHBOUR_ADVERTISEMENT = 135, 136
-
-ICMP_TYPE_OFFSET = 54
-
-
-def packed(address):
-    return ipaddress.IPv6Address(address).packed
-
-
-def packet(protocol, payload, destination=LINK_LOCAL):
-    """An Ethernet frame from the peer."""
-    header = struct.pack("!IHBB", 6 << 28, len(payload), protocol, 255)
-    return MAC + PEER_MAC + b"\x86\xdd" + header + packed(PEER) + packed(destination) + payload
-
-
-def icmp_message(kind, body, destination=LINK_LOCAL):
-    message = struct.pack("!B3x", kind) + body
-    covered = packed(PEER) + packed(destination) + struct.pack("!II", len(message), ICMP) + message
-    checksum = -int.from_bytes(covered + bytes(len(covered) % 2), "big") % 0xFFFF
-    return struct.pack("!BxH", kind, checksum) + body
-
-
-def icmp(kind, body, destination=LINK_LOCAL):
-    return packet(ICMP, icmp_message(kind, body, destination), destination)
 
 
 def solicitation():

@@ -1,0 +1,62 @@
+"""The steps of commissioning, one by one, so that a test can stop or stray anywhere."""
+
+import os
+
+from cryptography import x509
+
+from . import crypto, tlv
+
+ARM_FAIL_SAFE, COMMISSIONING_COMPLETE = (0, 0x30, 0x00), (0, 0x30, 0x04)
+CSR_REQUEST, ADD_NOC, UPDATE_NOC, ADD_ROOT = ((0, 0x3E, item) for item in (0x04, 0x06, 0x07, 0x0B))
+
+NODE, ADMINISTRATOR, VENDOR = 0xD0D0, 0xAD01, 0xFFF2
+
+
+def arm_fail_safe(client, seconds=60, breadcrumb=0):
+    """Returns the cluster's error code."""
+    return client.invoke(ARM_FAIL_SAFE, {0: seconds, 1: breadcrumb})[0]
+
+
+def complete(client):
+    """Returns the cluster's error code."""
+    return client.invoke(COMMISSIONING_COMPLETE)[0]
+
+
+def request_key(client, for_update=False):
+    """Has the node make a key pair, and returns the public key."""
+    response = client.invoke(CSR_REQUEST, {0: os.urandom(32), 1: for_update})
+    request = x509.load_der_x509_csr(tlv.decode(response[0])[1])
+    assert request.is_signature_valid
+    return crypto.point_of(request.public_key())
+
+
+def add_root(client, authority):
+    client.invoke(ADD_ROOT, {0: authority.root.certificate})
+
+
+def add_noc(client, authority, holder, administrator=ADMINISTRATOR):
+    """Returns the status and, on success, the fabric's index."""
+    fields = authority.chain(holder, 0) | {2: authority.identity_key, 3: administrator, 4: VENDOR}
+    response = client.invoke(ADD_NOC, fields)
+    return response[0], response.get(1)
+
+
+def add_fabric(client, authority):
+    """All that comes between arming the fail-safe and CASE. Returns the fabric's index."""
+    holder = authority.node(NODE, point=request_key(client))
+    add_root(client, authority)
+    status, index = add_noc(client, authority, holder)
+    assert status == 0
+    return index
+
+
+def connect(peer, authority, as_node=ADMINISTRATOR, cats=()):
+    return peer.case(authority, NODE, authority.node(as_node, cats))
+
+
+def commission(peer, authority, passcode):
+    """From an open window to the end. Returns the administrator's CASE session."""
+    add_fabric(peer.pase(passcode), authority)
+    client = connect(peer, authority)
+    assert complete(client) == 0
+    return client

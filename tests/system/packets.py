@@ -1,0 +1,55 @@
+"""Frames from the device's neighbour, built by hand."""
+
+import ipaddress
+import struct
+
+MAC = bytes.fromhex("0251454c4f10")
+INTERFACE_ID = "51:45ff:fe4c:4f10"
+LINK_LOCAL = f"fe80::{INTERFACE_ID}"
+
+PEER_MAC = bytes.fromhex("020000000001")
+PEER = "fe80::1"
+
+HOP_BY_HOP, TCP, UDP, ROUTING, FRAGMENT, ICMP, DESTINATION_OPTIONS = 0, 6, 17, 43, 44, 58, 60
+PACKET_TOO_BIG, ECHO_REQUEST, ECHO_REPLY, ROUTER_ADVERTISEMENT = 2, 128, 129, 134
+NEIGHBOUR_SOLICITATION, NEIGHBOUR_ADVERTISEMENT = 135, 136
+
+ICMP_TYPE_OFFSET = 54
+
+
+def packed(address):
+    return ipaddress.IPv6Address(address).packed
+
+
+def packet(protocol, payload, destination=LINK_LOCAL):
+    """An Ethernet frame from the peer."""
+    header = struct.pack("!IHBB", 6 << 28, len(payload), protocol, 255)
+    address = packed(destination)
+    mac = b"\x33\x33" + address[12:] if address[0] == 0xFF else MAC
+    return mac + PEER_MAC + b"\x86\xdd" + header + packed(PEER) + address + payload
+
+
+def _checksum(protocol, message, destination):
+    covered = packed(PEER) + packed(destination) + struct.pack("!II", len(message), protocol)
+    covered += message
+    return -int.from_bytes(covered + bytes(len(covered) % 2), "big") % 0xFFFF
+
+
+def icmp_message(kind, body, destination=LINK_LOCAL):
+    checksum = _checksum(ICMP, struct.pack("!B3x", kind) + body, destination)
+    return struct.pack("!BxH", kind, checksum) + body
+
+
+def icmp(kind, body, destination=LINK_LOCAL):
+    return packet(ICMP, icmp_message(kind, body, destination), destination)
+
+
+def udp(source_port, port, payload, destination=LINK_LOCAL):
+    header = struct.pack("!HHH", source_port, port, 8 + len(payload))
+    checksum = _checksum(UDP, header + bytes(2) + payload, destination) or 0xFFFF
+    return packet(UDP, header + struct.pack("!H", checksum) + payload, destination)
+
+
+def neighbour_advertisement():
+    """Answers the device's question for the peer's link address."""
+    return icmp(NEIGHBOUR_ADVERTISEMENT, b"\x60\0\0\0" + packed(PEER) + b"\2\1" + PEER_MAC)
