@@ -165,13 +165,14 @@ def test_top(shell):
     for _ in range(3):
         shell.read_until("%CPU")
     shell.type(CTRL_C)
-    shares = {row.split()[1]: float(row.split()[-1]) for row in shell.read_to_prompt().splitlines()[1:]}
+    rows = map(str.split, shell.read_to_prompt().splitlines()[1:])
+    shares = {row[1]: float(row[-1]) for row in rows}
     assert shares["(-_-)"] > 90
     assert sum(shares.values()) == pytest.approx(100, abs=1)
 
 
 def test_log_shows_other_threads_and_restores_the_level(shell):
-    assert shell.run("log ?").count("<log") == 11
+    assert shell.run("log ?").count("<log") == 12
 
     shell.type("log warn\r")
     assert "Current log level: warn" in shell.read_until("Press CTRL+C to stop...")
@@ -188,11 +189,13 @@ def test_host_that_stops_reading_the_log_does_not_lock_it(shell):
     device = shell.device
     shell.type("log\r")
     shell.read_until("stop...")
+    device.run(500)
     device.command("cts hold")
     for _ in range(60):
         shell.send(b"\xc0")
     device.wait_for_log("Ignoring a malformed message", times=60)
-    device.wait_for_log("[CliShell] Stopped", timeout_ms=10_000)
+    device.wait_for_log("Intercom lost sync, signaling death")
+    device.wait_for_log("[CliShell] Stopped")
 
 
 def test_crash_halts_with_a_report(shell):
@@ -206,16 +209,11 @@ def test_every_way_to_end_a_session_leaves_nothing_behind(shell):
     device.run(2000)
     before = free_heap(shell)
 
-    def resynchronise():
-        device.link.synchronise()
-        device.wait_for_log("Intercom lost sync, signaling death")
-
     for keys, end in [
         ("exit now\r", None),
         ("half a line" + CTRL_D, None),
         ("top 2000000000\r", shell.disconnect),
         ("log\r" + "echo typed ahead\r" * 50, shell.disconnect),
-        ("top\r", resynchronise),
     ]:
         stopped = device.log.count("[CliShell] Stopped")
         shell.type(keys)
@@ -236,7 +234,8 @@ def test_keystrokes_before_a_session_wait_for_it(device):
 
 
 def test_host_that_breaks_the_protocol_is_ignored(shell):
-    for message in (b"", b"\xc0", b"\x01x", b"\x41x", b"\x83ab", b"\x81ab", b"\x80" * 1019, b"\x00"):
+    malformed = [b"", b"\xc0", b"\x01x", b"\x41x", b"\x83ab", b"\x81ab", b"\x80" * 1019]
+    for message in [*malformed, b"\x00"]:
         shell.device.link.send(ChannelId.CLI, message)
     assert shell.run("echo still here") == "still here\n"
     assert shell.device.log.count("Ignoring a") == 8
