@@ -9,7 +9,6 @@ inline constexpr size_t kP256ScalarSize = 32;
 inline constexpr size_t kP256PointSize = 1 + 2 * kP256ScalarSize;
 inline constexpr size_t kP256SignatureSize = 2 * kP256ScalarSize;
 inline constexpr size_t kP256SerializedKeypairSize = kP256PointSize + kP256ScalarSize;
-inline constexpr size_t kMaxDerSignatureSize = 72;
 inline constexpr size_t kMaxCsrSize = 255;
 
 /// The first byte of a point that is given as X and Y.
