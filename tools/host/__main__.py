@@ -7,7 +7,7 @@ import signal
 import sys
 
 from . import BoardError, Device, Halted
-from .air import Air
+from .light import Light
 from .tap import Tap
 from .terminal import Terminal
 
@@ -17,7 +17,7 @@ def main():
     parser.add_argument("program", type=pathlib.Path, help="the board, as build/linux/qelo-sim")
     parser.add_argument("state_dir", type=pathlib.Path, help="the folder for flash and the log")
     parser.add_argument(
-        "--tap", metavar="NAME", help="join an access point that leads to this TAP device"
+        "--tap", metavar="NAME", help="be a Matter light behind this TAP device"
     )
     arguments = parser.parse_args()
 
@@ -44,10 +44,7 @@ def run(program, state_dir, tap):
     with open(log_path, "wb", buffering=0) as log, Device(program, state_dir) as device:
         device.listen("log", lambda data: log.write(bytes.fromhex(data)))
         device.boot()
-        if tap:
-            Air(device).join()
-            tap.attach(device)
-        Terminal(device).run()
+        Terminal(device, Light(device, tap).notices if tap else list).run()
 
 
 if __name__ == "__main__":

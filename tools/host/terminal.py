@@ -17,10 +17,14 @@ _INTERRUPT_AFTER_MS = 1000
 
 
 class Terminal:
-    """A session on a device that has booted. Its end is the shell's, or that of piped input."""
+    """A session on a device that has booted. Its end is the shell's, or that of piped input.
 
-    def __init__(self, device):
+    As time passes it calls `notices` for lines to show besides the shell's own.
+    """
+
+    def __init__(self, device, notices=list):
         self._device = device
+        self._notices = notices
         self._shell = Shell(device)
         self._recent_output = b""
         self._last_step = time.monotonic()
@@ -83,8 +87,16 @@ class Terminal:
             self._last_step += elapsed_ms / 1000
             self._device.run(min(elapsed_ms, _LONGEST_STEP_MS))
             self._show(self._shell.read())
+            for notice in self._notices():
+                self._show_notice(notice)
             if condition():
                 return
+
+    def _show_notice(self, notice):
+        """Puts a line above the one that is being typed."""
+        unfinished = self._recent_output.rpartition(b"\n")[2]
+        start = b"\r\x1b[K" if sys.stdout.isatty() else b"\r\n"
+        self._show(start + f"[Matter] {notice}\r\n".encode() + unfinished)
 
     def _show(self, output):
         self._recent_output = (self._recent_output + output)[-256:]
