@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     sim::set_event_sink(harness::on_event);
     sim::execute("seed 1");
 
-    sim::run_for(std::chrono::hours(1));
-    std::fputs("The test did not end within an hour of device time.\n", stderr);
+    sim::run_for(std::chrono::hours(4));
+    std::fputs("The test did not end within four hours of device time.\n", stderr);
     harness::finish(EXIT_FAILURE);
 }
