@@ -57,7 +57,8 @@ struct UdpReceiver {
         Finish();
     }
 
-    void Finish() {
+    // GCC 12 crashes on the Linux board if it sees this `delete` beside its `new`.
+    [[gnu::noinline]] void Finish() {
         --endPoint.mWaiting;
         delete this;
     }

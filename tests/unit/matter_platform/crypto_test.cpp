@@ -34,15 +34,24 @@ Array as(const Bytes& content) {
 }
 
 // RFC 6979, A.2.5: the key pair, and its signature of "sample".
-constexpr char kKeypair[] = "0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6" "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299c9" "afa9d845ba75166b5c215767b1d6934e50c3db36e89b127b8a622b120f6721";
-constexpr char kSignature[] = "efd48b2aacb6a8fd1140dd9cd45e81d69d2c877b56aaf991c34d0ea84eaf3716f7" "cb1c942d657c41d436c7a1b6e29f65f3e900dbb9aff4064dc4ab2f843acda8";
+constexpr char kKeypair[] = "0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6"
+                            "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299c9"
+                            "afa9d845ba75166b5c215767b1d6934e50c3db36e89b127b8a622b120f6721";
+constexpr char kSignature[] = "efd48b2aacb6a8fd1140dd9cd45e81d69d2c877b56aaf991c34d0ea84eaf3716f7"
+                              "cb1c942d657c41d436c7a1b6e29f65f3e900dbb9aff4064dc4ab2f843acda8";
 
-constexpr char kPeerKey[] = "04d65a93977caa3d1b081852ff57a79e465f1660577304baead505dd3a48589cf3" "50185e895372df6221ea3a137557e473fddb6755f05bd507c3c533fce9c91285";
+constexpr char kPeerKey[] = "04d65a93977caa3d1b081852ff57a79e465f1660577304baead505dd3a48589cf3"
+                            "50185e895372df6221ea3a137557e473fddb6755f05bd507c3c533fce9c91285";
 
 // For the passcode 20202021, with the commissioner's scalar all 0x22 and the node's all 0x11.
-constexpr char kSecrets[] = "aba60c30416b8f4177f5e16ad514cfd9577513f02fd60506b1049d0f2c7310010e" "5e40bfd86b4ef681a88b71e9e2a853985a7def916ea30e01b8722fbf7d0e38856c" "12cd64c225bb24ef21417e0e44e5";
-constexpr char kVerifier[] = "b96170aae803346884724fe9a3b287c30330c2a660375d17bb205a8cf1aecb3504" "57f8ab79ee253ab6a8e46bb09e543ae422736de501e3db37d441fe344920d09548" "e4c18240630c4ff4913c53513839b7c07fcc0627a1b8573a149fcd1fa466cf";
-constexpr char kPeerShare[] = "045de037ba607693e470e7b9cbc51f110460c1d255313a7e10b85290d26756fcc3" "0fcbf38b7f90942a7faa85c2126c77e908680398d8490d7dfbf4ee17dda20650";
+constexpr char kSecrets[] = "aba60c30416b8f4177f5e16ad514cfd9577513f02fd60506b1049d0f2c7310010e"
+                            "5e40bfd86b4ef681a88b71e9e2a853985a7def916ea30e01b8722fbf7d0e38856c"
+                            "12cd64c225bb24ef21417e0e44e5";
+constexpr char kVerifier[] = "b96170aae803346884724fe9a3b287c30330c2a660375d17bb205a8cf1aecb3504"
+                             "57f8ab79ee253ab6a8e46bb09e543ae422736de501e3db37d441fe344920d09548"
+                             "e4c18240630c4ff4913c53513839b7c07fcc0627a1b8573a149fcd1fa466cf";
+constexpr char kPeerShare[] = "045de037ba607693e470e7b9cbc51f110460c1d255313a7e10b85290d26756fcc3"
+                              "0fcbf38b7f90942a7faa85c2126c77e908680398d8490d7dfbf4ee17dda20650";
 
 /// Ways to spoil a good point.
 std::vector<Bytes> bad_points(const Bytes& good) {
@@ -83,7 +92,8 @@ TEST(MatterCrypto, KeyedHashes) {
     Bytes key(42); // RFC 5869, case 1.
     ASSERT_OK(HKDF_sha::HKDF_SHA256(Bytes(22, 0x0B), hex("000102030405060708090a0b0c"),
                                     hex("f0f1f2f3f4f5f6f7f8f9"), key));
-    EXPECT_EQ(key, hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34" "007208d5b887185865"));
+    EXPECT_EQ(key, hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34"
+                       "007208d5b887185865"));
 
     Bytes secrets(80);
     ASSERT_OK(PBKDF2_sha256::pbkdf2_sha256(BytesOf(uint32_t{20202021}), AsBytes("SPAKE2P Key Salt"),
@@ -240,14 +250,18 @@ TEST_F(MatterCurve, Spake2pTakesOneConfirmationAndOnlyTheRightOne) {
         std::fill_n(out, size, 0x11);
         return static_cast<int>(size);
     });
-    const Bytes confirmation = hex("3786c7b592f27017e016f1d252234b502ace01b9db5010ed33726c90b002ad96");
+    const Bytes confirmation =
+        hex("3786c7b592f27017e016f1d252234b502ace01b9db5010ed33726c90b002ad96");
     Spake2pResponder node;
     Spake2pResponder::Answer answer;
     SymmetricKey secret;
 
     ASSERT_OK(node.Respond(AsBytes("context"), hex(kVerifier), hex(kPeerShare), answer));
-    EXPECT_EQ(bytes(answer.share), hex("048ddf1e38bce9b00d2ffdd84c488ff04d8adb74ef32bd529362bdfb384a1d2013" "11926a5c1400b4fdf908f7ddb6676c3ff3b5f8e7215ae29434227ab9c39c9250"));
-    EXPECT_EQ(bytes(answer.confirmation), hex("feb9e00f6b223fe679f620b9df3e2d709c4686915db800075bfb18909bb9b665"));
+    EXPECT_EQ(bytes(answer.share),
+              hex("048ddf1e38bce9b00d2ffdd84c488ff04d8adb74ef32bd529362bdfb384a1d2013"
+                  "11926a5c1400b4fdf908f7ddb6676c3ff3b5f8e7215ae29434227ab9c39c9250"));
+    EXPECT_EQ(bytes(answer.confirmation),
+              hex("feb9e00f6b223fe679f620b9df3e2d709c4686915db800075bfb18909bb9b665"));
     EXPECT_EQ(node.Confirm(answer.confirmation, secret), Error::kInternal);
     EXPECT_EQ(node.Confirm(confirmation, secret), Error::kIncorrectState);
 
@@ -260,7 +274,8 @@ TEST_F(MatterCurve, Spake2pRefusesSharesThatAreNoProperPoints) {
     std::vector<Bytes> shares = bad_points(hex(kPeerShare));
     shares.push_back({0x00});
     // This is w0 * M, which would make the shared point the one at infinity.
-    shares.push_back(hex("041e91dd793904599796c59be06de814ac0e0517541fc106d681a53514034c7ab2" "7ad904bdcf7dcdf1d937582c566cb645519cc359ae398385181e4f3f579f4200"));
+    shares.push_back(hex("041e91dd793904599796c59be06de814ac0e0517541fc106d681a53514034c7ab2"
+                         "7ad904bdcf7dcdf1d937582c566cb645519cc359ae398385181e4f3f579f4200"));
 
     for(const Bytes& share : shares) {
         Spake2pResponder node;

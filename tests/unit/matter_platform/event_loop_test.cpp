@@ -96,8 +96,8 @@ TEST_F(MatterLoop, TimersFromAnotherThreadWakeItOnTime) {
     {
         const StackLock lock;
         epoch = System::Now();
-        for(const auto& [number, delay] : {std::pair{1, 300}, {2, 100}, {3, 100}, {4, 50}, {5, 10},
-                                           {6, 200}, {7, 20}}) {
+        for(const auto& [number, delay] :
+            {std::pair{1, 300}, {2, 100}, {3, 100}, {4, 50}, {5, 10}, {6, 200}, {7, 20}}) {
             ASSERT_OK(layer.StartTimer(delay, on_timer, id(number)));
         }
         ASSERT_OK(layer.StartTimer(30, on_timer, id(1)));
@@ -146,7 +146,8 @@ void restart_at_once(System::Layer* layer, void*) {
 
 TEST_F(MatterLoop, ARestlessTimerYieldsToEventsAfter32Calls) {
     start_stack();
-    ASSERT_OK(PlatformMgr().ScheduleWork([](intptr_t) { restart_at_once(&SystemLayer(), nullptr); }));
+    ASSERT_OK(
+        PlatformMgr().ScheduleWork([](intptr_t) { restart_at_once(&SystemLayer(), nullptr); }));
     kova_delay_ms(10);
     EXPECT_EQ(calls.size(), 40u);
 
@@ -191,9 +192,11 @@ protected:
         using enum DeviceEventType;
         int value = 0;
         if(event->type == kWiFiConnectivityChange) value = static_cast<int>(event->wifi);
-        if(event->type == kInternetConnectivityChange) value = static_cast<int>(event->internet.ipv6);
+        if(event->type == kInternetConnectivityChange)
+            value = static_cast<int>(event->internet.ipv6);
         if(event->type == kInterfaceIpAddressChanged) value = static_cast<int>(event->address);
-        reinterpret_cast<std::vector<Event>*>(events)->emplace_back(static_cast<int>(event->type), value);
+        reinterpret_cast<std::vector<Event>*>(events)->emplace_back(static_cast<int>(event->type),
+                                                                    value);
     }
 
     std::vector<Event> events_after(WifiBackendState state) {

@@ -26,7 +26,8 @@ protected:
         EXPECT_EQ(sl_wifi_init(&wifi_config_client, nullptr, sl_wifi_default_event_handler), 0u);
     }
 
-    static void provision(KovaHalCryptoKeyType type, uint32_t id, ByteSpan data, uint32_t flags = 0) {
+    static void provision(KovaHalCryptoKeyType type, uint32_t id, ByteSpan data,
+                          uint32_t flags = 0) {
         const kova::CryptoKey key = kova::make_crypto_key(KovaHalCryptoPartitionMain);
         key->header.type = type;
         key->header.id = id;
@@ -110,7 +111,8 @@ TEST_P(MatterAttestation, SignsWithTheStoredKey) {
     EXPECT_EQ(harness::take_log().find("Using unwrapped private key") == string::npos, wrapped);
 
     harness::command("fail sl_si91x_ecdsa 1");
-    EXPECT_EQ(attestation_.SignWithDeviceAttestationKey(AsBytes("nonce"), signature), Error::kInternal);
+    EXPECT_EQ(attestation_.SignWithDeviceAttestationKey(AsBytes("nonce"), signature),
+              Error::kInternal);
     EXPECT_THAT(harness::take_log(), HasSubstr("Failed to sign message"));
 }
 
@@ -134,7 +136,9 @@ protected:
         return items;
     }
 
-    static string text_of(const Label& item) { return string(item.label) + "=" + string(item.value); }
+    static string text_of(const Label& item) {
+        return string(item.label) + "=" + string(item.value);
+    }
 
     DeviceInfoProvider& info_ = *WMR::GetDeviceInfoProvider();
     PersistedStorage::KeyValueStoreManager& store_ = PersistedStorage::KeyValueStoreMgr();
@@ -155,8 +159,9 @@ TEST_F(MatterLabels, AreKeptPerEndpointAndEndAtOneThatIsUnreadable) {
     ASSERT_OK(info_.DeleteUserLabelAt(0x1A, 1));
     EXPECT_EQ(drain(info_.IterateUserLabel(0x1A), text_of).size(), 1u);
 
-    EXPECT_THAT(drain(info_.IterateSupportedLocales(), [](CharSpan locale) { return string(locale); }),
-                ElementsAre("en-US", "zh-CN", "ru-RU"));
+    EXPECT_THAT(
+        drain(info_.IterateSupportedLocales(), [](CharSpan locale) { return string(locale); }),
+        ElementsAre("en-US", "zh-CN", "ru-RU"));
 }
 
 using MatterDiagnostics = StackFixture;

@@ -123,8 +123,10 @@ TEST_F(MatterStorage, ValuesAreReadFromAnOffset) {
         CHIP_ERROR result;
         const char* read;
     };
-    for(const Case& c : {Case{4, 16, Error::kNone, "456789"}, {4, 6, Error::kNone, "456789"},
-                         {4, 3, Error::kBufferTooSmall, "456"}, {10, 16, Error::kNone, ""},
+    for(const Case& c : {Case{4, 16, Error::kNone, "456789"},
+                         {4, 6, Error::kNone, "456789"},
+                         {4, 3, Error::kBufferTooSmall, "456"},
+                         {10, 16, Error::kNone, ""},
                          {11, 16, Error::kInvalidArgument, ""}}) {
         std::vector<uint8_t> buffer(c.room);
         MutableByteSpan value(buffer);
@@ -211,7 +213,9 @@ TEST_F(MatterStorage, PowerCutsLoseOnlyKeysThatAreNewSinceTheLastSave) {
             unsaved.clear();
         } else {
             cut_power();
-            std::erase_if(model, [&](auto& item) { return unsaved.contains(item.first) && !get(item.first); });
+            std::erase_if(model, [&](auto& item) {
+                return unsaved.contains(item.first) && !get(item.first);
+            });
             unsaved.clear();
         }
         for(const auto& [known, value] : model) {

@@ -1,0 +1,170 @@
+"""The Matter service as the host meets it on channel 8, with no controller about."""
+
+import shutil
+import struct
+
+import pytest
+
+from tools.host import Halted
+from tools.host.channels.matter import FRAME_SIZE, FrameType, Matter, StartupMode
+from tools.host.channels.wifi import Security
+from tools.host.identity import SETUP, Identity
+
+DECLARATION = b"declaration"
+SAVE_DELAY_MS = 2100
+
+
+@pytest.fixture
+def matter(device):
+    """The channel, within the five seconds in which the node can be started."""
+    return Matter(device)
+
+
+def settle(matter):
+    matter.device.run(200)
+    return matter.reports()
+
+
+def is_on_after_a_power_cut(matter):
+    matter.device.restart()
+    return matter.start(DECLARATION)[0]
+
+
+def test_a_late_start_is_announced_and_each_change_echoed(device, matter):
+    device.link.wait_until_open(matter.ID)
+    device.run(4700)
+    matter.initialize(bytes(512))
+    assert settle(matter) == [
+        (FrameType.SWITCH_STATE, False),
+        (FrameType.FABRIC_COUNT_UPDATE, 0),
+        (FrameType.BACKEND_READY, None),
+    ]
+
+    for value in (7, 1, 0):
+        matter.switch(value)
+    assert settle(matter) == [(FrameType.SWITCH_STATE, True), (FrameType.SWITCH_STATE, False)]
+
+
+def test_requests_before_the_node_runs_are_dropped(device, matter):
+    matter.request(FrameType.COMMISSION)
+    matter.switch(True)
+    matter.reset()
+    device.run(2000)
+
+    assert matter.start(DECLARATION) == (False, 0)
+    assert settle(matter) == []
+    assert device.log.count("the node is not running") == 3
+    assert "factory reset" not in device.log
+
+
+def test_bad_frames_are_dropped_and_service_goes_on(device, matter):
+    matter.initialize(bytes(513))
+    matter.send(struct.pack("<H", FrameType.INITIALIZATION).ljust(FRAME_SIZE - 1, b"\0"))
+    assert settle(matter) == []
+
+    matter.start(DECLARATION)
+    matter.initialize(DECLARATION)
+    matter.send(b"")
+    matter.send(struct.pack("<HB", FrameType.SWITCH_STATE, 1).ljust(FRAME_SIZE + 1, b"\0"))
+    for frame_type in (0, 256, FrameType.BACKEND_READY, FrameType.PAIRING_CODES, 266):
+        matter.request(frame_type)
+    assert settle(matter) == []
+    assert device.log.count("[W][MatterSrv]") == 5
+    assert device.log.count("different Intercom protocol version") == 5
+
+    matter.switch(True)
+    assert matter.next(FrameType.SWITCH_STATE) is True
+
+
+def test_wifi_goes_on_beside_a_node_that_never_started(device, air, matter):
+    device.wait_for_log("Failed to start: 0x32", 6000)
+    matter.initialize(DECLARATION)
+    wifi = air.join()
+    for _ in range(35):
+        wifi.disconnect()
+        matter.switch(True)
+        wifi.connect("home", Security.WPA2, "open-sesame")
+    assert matter.reports() == []
+    assert "Failed to post" not in device.log
+
+
+@pytest.mark.parametrize(
+    "passcode, codes",
+    [(20202021, ("MT:-24J0AFN00KA0648G00", "3497-011-2332")), (12345678, ("", "")), (None, ("", ""))],
+    ids=["published example", "forbidden passcode", "no passcode"],
+)
+def test_pairing_codes_come_from_the_key_store(device, shell, matter, passcode, codes):
+    identity = Identity(passcode, discriminator=3840)
+    if passcode is None:
+        del identity.records[SETUP, 4]
+    identity.provision(shell)
+    device.restart()
+    matter.start(identity.declaration)
+
+    assert matter.commission() == codes
+    assert matter.commission() == codes
+    assert str(identity.passcode) not in device.log
+
+
+def test_the_light_starts_as_the_host_has_asked(device, matter):
+    matter.start(DECLARATION)
+    for mode, before, after in [
+        (StartupMode.ON, False, True),
+        (StartupMode.TOGGLE, True, False),
+        (StartupMode.TOGGLE, False, True),
+        (3, True, True),
+        (StartupMode.OFF, True, False),
+        (StartupMode.PREVIOUS, False, False),
+    ]:
+        matter.set_startup_mode(mode)
+        matter.switch(before)
+        device.run(SAVE_DELAY_MS)
+        assert is_on_after_a_power_cut(matter) == after, mode
+
+
+def test_a_reset_erases_the_settings_without_a_restart(device, matter):
+    matter.start(DECLARATION)
+    matter.set_startup_mode(StartupMode.ON)
+    device.run(SAVE_DELAY_MS)
+    matter.reset()
+    device.wait_for_log("Performing factory reset")
+
+    matter.switch(True)
+    assert matter.next(FrameType.SWITCH_STATE) is True
+    device.run(SAVE_DELAY_MS)
+    assert not is_on_after_a_power_cut(matter)
+
+
+def test_timers_run_on_when_the_tick_count_wraps(cold_device):
+    cold_device.command(f"tick {2**32 - 2000}")
+    cold_device.boot()
+    matter = Matter(cold_device)
+    matter.start(DECLARATION)
+    matter.set_startup_mode(StartupMode.ON)
+    assert cold_device.now < 1900
+    cold_device.run(SAVE_DELAY_MS)
+    assert is_on_after_a_power_cut(matter)
+
+
+@pytest.mark.parametrize("board", ["linux"])
+def test_a_power_cut_at_any_write_keeps_what_had_been_saved(device, matter, tmp_path):
+    matter.start(DECLARATION)
+    matter.set_startup_mode(StartupMode.ON)
+    device.run(SAVE_DELAY_MS)
+    device.power_off()
+    saved = shutil.copytree(device.state_dir, tmp_path / "saved")
+
+    # The start counts the boot, switches the light on under a new key, and saves the map.
+    for budget in range(0, 10_000, 29):
+        shutil.copytree(saved, device.state_dir, dirs_exist_ok=True)
+        device.power_on()
+        device.command(f"cut {budget}")
+        try:
+            device.boot()
+            matter.start(DECLARATION)
+            device.run(SAVE_DELAY_MS)
+            break
+        except Halted:
+            assert is_on_after_a_power_cut(matter), budget
+            device.power_off()
+    assert 510 < budget < 9_000
