@@ -140,8 +140,12 @@ TEST_F(MatterLoop, TimersAndWorkShareThePoolAndGiveItBack) {
 
 void restart_at_once(System::Layer* layer, void*) {
     record(0);
-    if(calls.size() == 1) EXPECT_OK(PlatformMgr().ScheduleWork(record, 1));
-    if(calls.size() < 40) EXPECT_OK(layer->StartTimer(0, restart_at_once, nullptr));
+    if(calls.size() == 1) {
+        EXPECT_OK(PlatformMgr().ScheduleWork(record, 1));
+    }
+    if(calls.size() < 40) {
+        EXPECT_OK(layer->StartTimer(0, restart_at_once, nullptr));
+    }
 }
 
 TEST_F(MatterLoop, ARestlessTimerYieldsToEventsAfter32Calls) {

@@ -221,7 +221,9 @@ TEST_F(MatterStorage, PowerCutsLoseOnlyKeysThatAreNewSinceTheLastSave) {
         for(const auto& [known, value] : model) {
             ASSERT_EQ(get(known), value) << "step " << step;
         }
-        if(!model.contains(key)) ASSERT_EQ(get(key), std::nullopt) << "step " << step;
+        if(!model.contains(key)) {
+            ASSERT_EQ(get(key), std::nullopt) << "step " << step;
+        }
     }
 }
 
