@@ -4,11 +4,14 @@ A halt that a test does not expect raises `Halted` with the crash report, and a 
 raises `BoardError`. The device's log is shown with every failure.
 """
 
+import itertools
 import os
 import pathlib
 
 import pytest
 
+from controller import Controller
+from matter_node import Node
 from matter_peer import Authority, Peer, commissioner
 from network import Network
 from tools.host import Device
@@ -89,3 +92,25 @@ def network(cold_device):
         pytest.skip("a network namespace with a TAP device needs root and /dev/net/tun")
     with Network(cold_device) as namespace:
         yield namespace
+
+
+@pytest.fixture
+def node(device):
+    """A provisioned device on Wi-Fi, whose Matter node runs and has no fabric yet."""
+    return Node(device)
+
+
+@pytest.fixture
+def new_controller(node, network, tmp_path):
+    """A function that starts a Matter controller beside the node."""
+    numbers = itertools.count(1)
+    return lambda: Controller(network, tmp_path / f"controller-{next(numbers)}")
+
+
+@pytest.fixture
+def controller(node, new_controller):
+    """A controller that has commissioned the node. The host's reports of that are taken."""
+    first = new_controller()
+    first.commission(node.host.commission().qr, node.identity)
+    node.host.reports()
+    return first

@@ -1,0 +1,31 @@
+"""A device that is provisioned, on Wi-Fi and running its Matter node."""
+
+from tools.host.air import Air
+from tools.host.channels.matter import Matter
+from tools.host.channels.shell import Shell
+from tools.host.identity import Identity
+
+
+class Node:
+    """Attributes:
+    host: The host's end of the Matter channel.
+    was_on: Whether the light was on when the node last started.
+    fabrics_at_start: How many fabrics it had then.
+    """
+
+    def __init__(self, device):
+        self.device = device
+        self.identity = Identity()
+        shell = Shell(device)
+        shell.spawn()
+        self.identity.provision(shell)
+        self.restart()
+
+    def restart(self):
+        """Cuts the power, and brings the node back onto the air."""
+        pacer, self.device.pacer = self.device.pacer, None
+        self.device.restart()
+        self.host = Matter(self.device)
+        self.was_on, self.fabrics_at_start = self.host.start(self.identity.declaration)
+        self.wifi = Air(self.device).join()
+        self.device.pacer = pacer
