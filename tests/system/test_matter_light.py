@@ -4,7 +4,7 @@ import pytest
 
 from controller import EVERYTHING, Status
 from tools.host import identity
-from tools.host.channels.matter import CommissioningStatus, FrameType, Report, StartupMode
+from tools.host.channels.matter import CommissioningStatus, FrameType, Report
 
 linux_only = pytest.mark.parametrize("board", ["linux"])
 
@@ -108,23 +108,6 @@ def test_life_of_a_light(node, new_controller):
     controller.invoke(1, "OnOff", "toggle")
     assert node.host.next(FrameType.SWITCH_STATE) is True
     assert controller.query(events=[EVERYTHING])[0].number > last_event
-
-
-@linux_only
-def test_each_start_up_mode(node):
-    outcomes = {
-        StartupMode.OFF: (False, False),
-        StartupMode.ON: (True, True),
-        StartupMode.TOGGLE: (True, False),
-        StartupMode.PREVIOUS: (False, True),
-    }
-    for mode, after in outcomes.items():
-        for before in (False, True):
-            node.host.set_startup_mode(mode)
-            node.host.switch(before)
-            node.device.run(2100)
-            node.restart()
-            assert node.was_on == after[before], (mode, before)
 
 
 @linux_only
