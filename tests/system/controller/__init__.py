@@ -59,7 +59,6 @@ class Report:
     path: tuple
     value: object = None
     status: int = Status.SUCCESS
-    version: int = None
     number: int = None
 
     def __post_init__(self):
@@ -135,11 +134,7 @@ class Controller:
         self._ask("forget_sessions")
 
     def query(self, attributes=(), events=(), **options):
-        """Reads paths, and returns a Report for each answer.
-
-        The options are `fabric_filtered`, `since` (an event number) and `versions` (of clusters
-        that the controller has already, as endpoint, cluster name and version).
-        """
+        """Reads paths, and returns a Report for each answer. The option: `fabric_filtered`."""
         reports = self._ask("read", attributes=attributes, events=events, **options)
         return [Report(**report) for report in reports]
 
@@ -149,7 +144,7 @@ class Controller:
         return _check(path, report.status, data=report.value)
 
     def write(self, endpoint, cluster, attribute, value, **options):
-        """The options are `version`, `timed`, `chunked` and `group`."""
+        """The option: `group`, to send to one instead of to an endpoint."""
         path = (endpoint, cluster, attribute)
         _check(path, self._ask("write", path=path, value=value, **options).get("status"))
 
@@ -160,28 +155,17 @@ class Controller:
             options["fields"] = fields
         return _check(path, **self._ask("invoke", path=path, **options))
 
-    def subscribe(self, attributes=(), events=(), floor=0, ceiling=60, keep=True):
+    def subscribe(self, attributes=(), events=()):
         """Returns a queue for `next_update`, which holds the first report already."""
         self._subscriptions.append(collections.deque())
         number = len(self._subscriptions) - 1
-        intervals = {"floor": floor, "ceiling": ceiling}
-        self._ask(
-            "subscribe", id=number, attributes=attributes, events=events, keep=keep, **intervals
-        )
+        self._ask("subscribe", id=number, attributes=attributes, events=events)
         return self._subscriptions[number]
 
     def next_update(self, subscription, timeout_ms=10_000):
-        """The Reports of the next message of a subscription; none if it only shows life."""
+        """The Reports of the next message of a subscription."""
         self._device.wait_for(lambda: self._poll() or subscription, timeout_ms, "a report")
         return subscription.popleft()
-
-    def exchange(self, *messages):
-        """Sends interaction model messages of any content in one exchange.
-
-        Each is an opcode, a payload and perhaps a delay before it in milliseconds. Returns the
-        opcode and the payload of each answer.
-        """
-        return [tuple(answer) for answer in self._ask("exchange", messages=messages)]
 
     def learn_group_key(self, group, key_set):
         """Lets the controller send to `group`. The key set is as KeySetWrite takes it."""

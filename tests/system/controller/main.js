@@ -10,7 +10,7 @@ import { X509Certificate } from "node:crypto";
 import { createInterface } from "node:readline";
 
 import {
-  ControllerBehavior, Environment, Logger, Millis, NodeId, Seconds, ServerNode,
+  ControllerBehavior, Environment, Logger, NodeId, Seconds, ServerNode,
 } from "@matter/main";
 import * as clusters from "@matter/main/clusters";
 import {
@@ -44,14 +44,11 @@ function toPath(kind, [endpoint, cluster, item]) {
   };
 }
 
-function toQuery({ attributes = [], events = [], fabric_filtered = true, versions = [], since }) {
+function toQuery({ attributes = [], events = [], fabric_filtered = true }) {
   return {
     attributes: attributes.map((path) => toPath("attribute", path)),
     events: events.map((path) => ({ ...toPath("event", path), isUrgent: true })),
     fabricFilter: fabric_filtered,
-    versionFilters: versions.map(([endpointId, cluster, dataVersion]) => (
-      { path: { endpointId, clusterId: clusters[cluster].id }, dataVersion })),
-    eventFilters: since === undefined ? undefined : [{ eventMin: since }],
   };
 }
 
@@ -64,12 +61,15 @@ async function collect(chunks) {
 }
 
 async function toReports(chunks) {
-  return (await collect(chunks)).map(({ path, value, status, version, number }) => ({
+  return (await collect(chunks)).map(({ path, value, status, number }) => ({
     kind: path.eventId === undefined ? "attribute" : "event",
     path: [path.endpointId, path.clusterId, path.attributeId ?? path.eventId],
-    value, status, version, number,
+    value, status, number,
   }));
 }
+
+// The declaration is one for testing, and the root was made a moment ago. All else is a failure.
+const EXPECTED_FINDINGS = ["CertificationTypeTest", "PaaTrustStoreTimeMismatch"];
 
 /** Knows one root and one signer of certification declarations, and asks nobody about others. */
 class TrustStore extends DclCertificateService {
@@ -123,9 +123,8 @@ const operations = {
     node = await controller.peers.commission({
       ...(qr ? { passcode: qr.passcode, longDiscriminator: qr.discriminator } : { pairingCode: code }),
       autoSubscribe: false,
-      // That the declaration is one for testing is the only finding to be forgiven.
       onAttestationFailure: (findings) =>
-        findings.every(({ type }) => type === "CertificationTypeTest") || JSON.stringify(findings),
+        findings.every(({ type }) => EXPECTED_FINDINGS.includes(type)) || JSON.stringify(findings),
     });
     address = node.peerAddress;
     return { node_id: peer().fabric.nodeId, fabric_index: node.fabricIndexOnPeer };
@@ -135,24 +134,23 @@ const operations = {
     return toReports(client().read({ ...Read(toQuery(query)), includeKnownVersions: true }));
   },
 
-  async subscribe({ id, floor, ceiling, keep, ...query }) {
+  async subscribe({ id, ...query }) {
     await client().subscribe({
       ...Subscribe({
         ...toQuery(query),
-        keepSubscriptions: keep,
-        minIntervalFloor: Seconds(floor),
-        maxIntervalCeiling: Seconds(ceiling),
+        keepSubscriptions: true,
+        minIntervalFloor: Seconds(0),
+        maxIntervalCeiling: Seconds(60),
       }),
       updated: async (chunks) => emit({ subscription: id, reports: await toReports(chunks) }),
-      keepaliveReceived: () => emit({ subscription: id, reports: [] }),
     });
   },
 
-  async write({ path: [endpoint, cluster, attributes], value, version, timed, chunked, group }) {
+  async write({ path: [endpoint, cluster, attributes], value, group }) {
     const statuses = await client(group).write(Write(
-      { timed, chunkLists: chunked, suppressResponse: group !== undefined },
+      { suppressResponse: group !== undefined },
       Write.Attribute({
-        endpoint: endpoint ?? undefined, cluster: clusters[cluster], attributes, value, version,
+        endpoint: endpoint ?? undefined, cluster: clusters[cluster], attributes, value,
       }),
     ));
     return statuses?.find(({ status }) => status !== 0) ?? {};
@@ -166,22 +164,6 @@ const operations = {
       skipValidation: true,
     })));
     return { status: outcome?.status, cluster_status: outcome?.clusterStatus, data: outcome?.data };
-  },
-
-  async exchange({ messages }) {
-    const exchange = await peer().exchangeProvider.initiateExchange();
-    try {
-      const answers = [];
-      for (const [opcode, payload, delayMs = 0] of messages) {
-        await new Promise((resolve) => setTimeout(resolve, delayMs));
-        await exchange.send(opcode, payload);
-        const answer = await exchange.nextMessage({ timeout: Millis(10000) });
-        answers.push([answer.payloadHeader.messageType, new Uint8Array(answer.payload)]);
-      }
-      return answers;
-    } finally {
-      await exchange.close();
-    }
   },
 
   async learn_group_key({ group, key_set }) {
