@@ -3,6 +3,7 @@
 import shutil
 import struct
 
+import packets
 import pytest
 
 from tools.host import Halted
@@ -88,9 +89,33 @@ def test_wifi_goes_on_beside_a_node_that_never_started(device, air, matter):
     assert "Failed to post" not in device.log
 
 
+def test_a_flood_beside_a_busy_node_leaves_room_for_the_host(device, air, matter):
+    matter.start(DECLARATION)
+    air.join()
+
+    # With the link held, the node gets stuck in reporting the light.
+    device.command("cts hold")
+    for on in (True, False, True):
+        matter.switch(on)
+    for _ in range(200):
+        air.send(packets.udp(5540, 5540, bytes(1400)))
+        device.run(2)
+    matter.switch(False)
+    matter.request(FrameType.COMMISSION)
+    device.run(100)
+    device.command("cts free")
+
+    assert [value for _, value in settle(matter)] == [True, False, True, False, ("", "")]
+    assert "Failed to post" not in device.log
+
+
 @pytest.mark.parametrize(
     "passcode, codes",
-    [(20202021, ("MT:-24J0AFN00KA0648G00", "3497-011-2332")), (12345678, ("", "")), (None, ("", ""))],
+    [
+        (20202021, ("MT:-24J0AFN00KA0648G00", "3497-011-2332")),
+        (12345678, ("", "")),
+        (None, ("", "")),
+    ],
     ids=["published example", "forbidden passcode", "no passcode"],
 )
 def test_pairing_codes_come_from_the_key_store(device, shell, matter, passcode, codes):

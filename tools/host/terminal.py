@@ -93,10 +93,12 @@ class Terminal:
                 return
 
     def _show_notice(self, notice):
-        """Puts a line above the one that is being typed."""
-        unfinished = self._recent_output.rpartition(b"\n")[2]
-        start = b"\r\x1b[K" if sys.stdout.isatty() else b"\r\n"
-        self._show(start + f"[Matter] {notice}\r\n".encode() + unfinished)
+        """Puts a line above the one that is being typed, or keeps it out of piped output."""
+        if sys.stdout.isatty():
+            unfinished = self._recent_output.rpartition(b"\n")[2]
+            self._show(f"\r\x1b[K[Matter] {notice}\r\n".encode() + unfinished)
+        else:
+            print(f"[Matter] {notice}", file=sys.stderr)
 
     def _show(self, output):
         self._recent_output = (self._recent_output + output)[-256:]
