@@ -142,8 +142,8 @@ def _verifier(passcode, salt):
     """What SPAKE2+ needs on the device's side: the scalar w0, and the point w1 * G."""
     halves = hashlib.pbkdf2_hmac("sha256", struct.pack("<I", passcode), salt, _PBKDF_ITERATIONS, 80)
     w0, w1 = (int.from_bytes(half, "big") % _P256_ORDER for half in (halves[:40], halves[40:]))
-    point = ec.derive_private_key(w1, ec.SECP256R1()).public_key()
-    return w0.to_bytes(32, "big") + point.public_bytes(Encoding.X962, PublicFormat.UncompressedPoint)
+    key = ec.derive_private_key(w1, ec.SECP256R1()).public_key()
+    return w0.to_bytes(32, "big") + key.public_bytes(Encoding.X962, PublicFormat.UncompressedPoint)
 
 
 def _declaration():
