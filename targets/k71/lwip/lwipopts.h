@@ -46,7 +46,8 @@
 #define MEMP_NUM_RAW_PCB 1
 #define MEMP_NUM_TCP_PCB 1
 #define MEMP_NUM_TCP_PCB_LISTEN 1
-#define MEMP_NUM_MLD6_GROUP 12
+// Four Matter groups for each of five fabrics, mDNS, and one for each of the device's addresses.
+#define MEMP_NUM_MLD6_GROUP 27
 // Packets that wait for a neighbour's address must leave room for the solicitation that asks for
 // it.
 #define MEMP_NUM_ND6_QUEUE 6
