@@ -123,6 +123,17 @@ def test_the_echo_of_its_own_probe_is_not_taken_for_a_rival(device, air):
     assert device.log.count("Dropping packet") == 1
 
 
+def test_a_flood_of_such_echoes_does_not_starve_the_link(device, air):
+    wifi, probe = start_joining(device, air)
+    for _ in range(50):
+        WifiData(device).send(bytes(60))
+    device.run(5)
+    for _ in range(1000):
+        air.send(probe)
+    assert wifi.response().status == Status.OK
+    assert answers_a_ping(device, air)
+
+
 def test_a_rival_for_the_address_does_not_hold_up_the_connect(device, air):
     wifi, _ = start_joining(device, air)
     air.send(icmp(NEIGHBOUR_ADVERTISEMENT, bytes(4) + packed(LINK_LOCAL), "ff02::1"))

@@ -178,6 +178,22 @@ def test_corrupted_frame_is_dumped_and_ends_in_the_watchdog(device, header, size
     assert times_of(device, "Stop condition reached") == pytest.approx([start + 900], abs=20)
 
 
+@pytest.mark.parametrize("board", ["m4"])
+def test_watchdog_has_stack_for_its_last_words(shell, air):
+    # The shell's view of the log is the deepest way out, and frames from the air interrupt it.
+    device = shell.device
+    air.join()
+    shell.type("log\r")
+    shell.read_until("stop...")
+    device.link.write(bytes(1023) + b"?")
+    device.run(890)
+    for _ in range(1000):
+        air.send(bytes(12) + b"\x86\xdd")
+    report = device.wait_for_halt()
+    assert "Stop condition reached" in report
+    assert int(re.search(r"stack watermark: (\d+)", report)[1]) >= 64
+
+
 def test_watchdog_stops_a_host_that_stalls_in_the_next_frame(device):
     device.run(500)
     whole = frame.encode(ChannelId.META, b"\0\0")

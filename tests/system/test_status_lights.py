@@ -101,6 +101,25 @@ def test_invalid_commands_change_nothing(device, lights):
     assert device.log.count("[W][StatusLights]") == 10
 
 
+def test_commands_beyond_the_queue_are_dropped(device, lights):
+    # A Wi-Fi report takes the wire after the handshake, and the lights' announcement is behind it.
+    device.command("pulse")
+    device.run(10)
+    device.command("report 0x90 6")
+    device.run(10)
+    device.link.write(b"\x55\xaa")
+    device.run(20)
+    device.command("cts hold")
+    device.run(100)
+    for red in range(1, 13):
+        lights.run_preset(Preset.STATIC_COLOR, (red, 0, 0))
+    device.run(950)
+    device.command("cts free")
+    device.run(500)
+    assert shown(device) == (8, 0, 0)
+    assert device.log.count("Dropping a command") == 4
+
+
 @pytest.fixture
 def held(cold_device):
     """A device that was powered up with Start held, and has just begun to blink."""

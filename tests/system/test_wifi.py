@@ -249,6 +249,20 @@ def test_malformed_requests_are_dropped(device, wifi):
     assert wifi.init() == MAC
 
 
+def test_requests_beyond_the_queue_are_refused(device, wifi):
+    # Three attempts at a network that is not there keep the service busy for 1350 ms.
+    wifi.init()
+    for request in [Request.CONNECT] + [Request.INIT] * 3 + [Request.SCAN] * 10:
+        wifi.request(request, "elsewhere")
+    device.run(700)
+    assert [wifi.response(0) for _ in range(10)] == [(Request.SCAN, Status.ERROR, bytes(1012))] * 10
+    assert device.log.count("the queue is full") == 10
+
+    assert wifi.response()[:2] == (Request.CONNECT, Status.ACCESS_POINT_NOT_FOUND)
+    assert [wifi.response()[:2] for _ in range(3)] == [(Request.INIT, Status.OK)] * 3
+    assert wifi.scan() == []
+
+
 def test_an_impossible_security_mode_stops_the_system(device, wifi):
     wifi.request(Request.CONNECT, "home", 8)
     assert "Invalid WifiSecurityMode value" in device.wait_for_halt()

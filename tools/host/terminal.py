@@ -2,6 +2,7 @@
 
 import contextlib
 import os
+import re
 import select
 import sys
 import termios
@@ -14,6 +15,9 @@ _LONGEST_STEP_MS = 100
 
 # How long a command may run before a Ctrl+C that follows it in piped input is typed.
 _INTERRUPT_AFTER_MS = 1000
+
+# After a notification the shell draws its prompt again, and then places the cursor.
+_REDRAWN_PROMPT = re.compile(rb">: \x1b\[0K\x1b\[\d+G\Z")
 
 
 class Terminal:
@@ -73,7 +77,10 @@ class Terminal:
             self._shell.type(keys)
 
     def _await_prompt(self):
-        self._step_until(lambda: ends_with_prompt(self._recent_output))
+        self._step_until(self._is_at_prompt)
+
+    def _is_at_prompt(self):
+        return ends_with_prompt(self._recent_output) or _REDRAWN_PROMPT.search(self._recent_output)
 
     def _await_input(self):
         """The next bytes of our input, or none if it or the session has ended."""

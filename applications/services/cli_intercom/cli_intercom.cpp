@@ -12,19 +12,13 @@ namespace {
 constexpr const char* TAG = kCliIntercomTag;
 constexpr char RECORD_CLI_INTERCOM[] = "cli_intercom";
 
-/// Well inside the window of the link's watchdog.
-constexpr KovaWait kKeystrokeTimeout = 500;
-
-/// Holds the host back while the shell catches up. If it does not, keystrokes are dropped, without
-/// further waiting, so that the other channels go on.
 void store_keystrokes(CliIntercom* instance, std::span<const uint8_t> keys) {
-    const KovaWait timeout = instance->rx_overflowed ? 0 : kKeystrokeTimeout;
-    const bool overflowed = kova_stream_buffer_send(instance->intercom_rx_stream, keys.data(),
-                                                    keys.size(), timeout) != keys.size();
-    if(overflowed && !instance->rx_overflowed) {
-        KOVA_LOG_W(TAG, "The shell is not reading, dropping input");
-    }
-    instance->rx_overflowed = overflowed;
+    const bool has_warned = instance->rx_patience.has_run_out();
+    const bool stored = instance->rx_patience.offer([&](KovaWait timeout) {
+        return kova_stream_buffer_send(instance->intercom_rx_stream, keys.data(), keys.size(),
+                                       timeout) == keys.size();
+    });
+    if(!stored && !has_warned) KOVA_LOG_W(TAG, "The shell is not reading, dropping input");
 }
 
 bool take_message(CliIntercom* instance, std::span<const uint8_t> message) {

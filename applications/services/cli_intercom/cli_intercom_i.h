@@ -33,7 +33,7 @@ struct CliIntercom {
 
     /// Keystrokes that no shell has taken yet.
     KovaStreamBuffer* intercom_rx_stream = kova_stream_buffer_alloc(kRxStreamSize, 1);
-    bool rx_overflowed = false; ///< The link's receive thread's own.
+    IntercomRxPatience rx_patience{};
 
     // The session. All three are null while there is none.
     kova::Owned<PipeSide> own_pipe;

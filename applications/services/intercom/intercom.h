@@ -41,6 +41,27 @@ inline bool intercom_event_is_synchronised(const void* message) {
 /// system. The data is valid only until it returns. It may send.
 using IntercomRxCallback = void (*)(const void* data, size_t data_size, void* context);
 
+/// Lets a receive callback wait for room in its service's queue, well inside the watchdog's window.
+///
+/// Waiting holds back the host, and with it every other channel. So after one wait in vain there is
+/// no more waiting until the service has made room again.
+class IntercomRxPatience {
+public:
+    /// Returns the result of `put(timeout)`, which says whether there was room.
+    template <typename Put>
+    bool offer(Put put) {
+        has_run_out_ = !put(has_run_out_ ? 0 : kLimitMs);
+        return !has_run_out_;
+    }
+
+    bool has_run_out() const { return has_run_out_; }
+
+private:
+    static constexpr uint32_t kLimitMs = 500;
+
+    bool has_run_out_ = false;
+};
+
 /// Binds a callback to a channel and tells the host that the channel is open.
 ///
 /// Blocks until the link has been synchronised once. The callback may run before this returns, and

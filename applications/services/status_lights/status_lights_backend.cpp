@@ -20,6 +20,7 @@ struct StatusLights {
     KovaEventLoopTimer* timer = nullptr;
     Intercom* intercom = nullptr;
     IntercomChannel* intercom_ch = nullptr;
+    IntercomRxPatience rx_patience;
     void* preset_instance = nullptr;
     const StatusLightsPresetBase* preset_api = nullptr; ///< Null while the light is off.
     Color active_color{}; ///< The last step's colour, before the brightness is applied.
@@ -114,7 +115,13 @@ void status_lights_intercom_rx_callback(const void* data, size_t data_size, void
         KOVA_LOG_W(TAG, "Ignoring an invalid command of %zu bytes", data_size);
         return;
     }
-    kova_check(static_cast<StatusLights*>(context)->command_queue.put(*command));
+
+    // Our thread takes no commands while its announcement waits for a host that is not reading.
+    auto* instance = static_cast<StatusLights*>(context);
+    const auto put = [&](KovaWait timeout) {
+        return instance->command_queue.put(*command, timeout);
+    };
+    if(!instance->rx_patience.offer(put)) KOVA_LOG_W(TAG, "Dropping a command: the queue is full");
 }
 
 // A subscriber may not use the link, so opening the channel is left to our own thread.

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "applications/services/network/network.h"
 #include "applications/services/wifi/wifi_i.h"
 #include "applications/services/wifi/wifi_net.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr char TAG[] = "Wifi";
 
+constexpr uint32_t kRefusalTimeoutMs = 100;
+
 /// The radio processor retries a lost association on its own, for ever.
 constexpr sl_wifi_advanced_client_configuration_t kAdvancedConfiguration = {
     .max_retry_attempts = 0xFFFFFFFF,
@@ -25,6 +29,23 @@ void post(void* context, const WifiEvent& event) {
     kova_check(static_cast<Wifi*>(context)->event_queue.put(event));
 }
 
+/// Answers a request that will not be carried out, ahead of those that wait in the queue.
+void refuse(Wifi* wifi, WifiRequestType type) {
+    KOVA_LOG_W(TAG, "Refusing a request of type %u: the queue is full", type);
+    if(!wifi->intercom_ch_control) return;
+
+    const auto response = std::make_unique<WifiResponse>();
+    response->type = type;
+    response->status = WifiStatusError;
+    intercom_tx(wifi->intercom_ch_control, response.get(), sizeof(*response), kRefusalTimeoutMs);
+}
+
+void take_request(Wifi* wifi, const WifiRequest& request) {
+    const WifiEvent event{.type = WifiEventTypeRequestReceived, .request_received = {request}};
+    const auto put = [&](KovaWait timeout) { return wifi->event_queue.put(event, timeout); };
+    if(!wifi->rx_patience.offer(put)) refuse(wifi, request.type);
+}
+
 // Runs on the link's receive thread.
 void wifi_intercom_rx_callback(const void* data, size_t size, void* context) {
     const std::optional request = wire::read<WifiRequest>(data, size);
@@ -33,7 +54,7 @@ void wifi_intercom_rx_callback(const void* data, size_t size, void* context) {
     } else if(request->type > WifiRequestTypeDisconnect) {
         KOVA_LOG_W(TAG, "Ignoring a request of type %u", request->type);
     } else {
-        post(context, {.type = WifiEventTypeRequestReceived, .request_received = {*request}});
+        take_request(static_cast<Wifi*>(context), *request);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "applications/services/wifi/wifi_net.h"
 #include "lib/kova/core/check.h"
+#include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
 #include "lib/toolbox_k71/wire.h"
 #include "lwip/prot/ieee.h"
@@ -16,6 +17,8 @@ constexpr char TAG[] = "WifiNet";
 
 /// Ethernet's minimum, without the check sequence.
 constexpr size_t kMinFrameSize = 60;
+
+constexpr uint32_t kWarningIntervalMs = 100;
 
 struct EthernetHeader {
     SlMacAddress destination;
@@ -42,9 +45,19 @@ bool is_own_probe(const netif& interface, const EthernetHeader& header) {
            !std::ranges::equal(header.destination, interface.hwaddr);
 }
 
+/// A log line keeps this thread spinning for longer than a frame takes to arrive, and it outranks
+/// every service. One line for each frame of a flood would starve the link until its watchdog bit.
+void warn_of_dropped_probe() {
+    static std::optional<uint32_t> last_warning;
+    const uint32_t now = kova_get_tick();
+    if(last_warning && now - *last_warning < kova_ms_to_ticks(kWarningIntervalMs)) return;
+    last_warning = now;
+    KOVA_LOG_W(TAG, "Dropping packet");
+}
+
 void wifi_net_tcpip_input(netif& interface, const EthernetHeader& header, Frame frame) {
     if(is_own_probe(interface, header)) {
-        KOVA_LOG_W(TAG, "Dropping packet");
+        warn_of_dropped_probe();
         return;
     }
 
