@@ -11,6 +11,8 @@ import pytest
 from tools.host.air import Air
 from tools.host.identity import PRODUCT_ID, VENDOR_ID
 
+pytestmark = pytest.mark.parametrize("board", ["linux"])
+
 PTR, TXT, AAAA, SRV = 12, 16, 28, 33
 GROUP, PORT = "ff02::fb", 5353
 COMMISSIONABLE = "_matterc._udp.local"
@@ -109,7 +111,7 @@ def test_the_commissionable_service_comes_and_goes(node, network, querier):
     }
     assert by_type[SRV].data == struct.pack("!IH", 0, 5540) + name(host)
     assert host == f"{node.wifi.init().hex().upper()}.local"
-    for entry in (f"D={long}", "CM=1", f"VP={VENDOR_ID}+{PRODUCT_ID}"):
+    for entry in (f"D={long}", "CM=1", "SII=500", "SAI=300", f"VP={VENDOR_ID}+{PRODUCT_ID}"):
         assert name(entry)[:-1] in by_type[TXT].data
     assert all(record.flushes == (record.type != PTR) for record in records)
 
@@ -131,7 +133,6 @@ def test_the_commissionable_service_comes_and_goes(node, network, querier):
     assert querier.ask(browse) == []
 
 
-@pytest.mark.parametrize("board", ["linux"])
 def test_a_plain_resolver_is_answered_after_any_nonsense(node, network):
     node.host.commission()
     question = query((name(COMMISSIONABLE.upper()), PTR), number=0x1234)

@@ -1,5 +1,6 @@
 """The interaction model and the clusters, message by message and in device time."""
 
+import random
 import struct
 
 import pytest
@@ -294,6 +295,31 @@ def test_one_fabric_cannot_crowd_out_the_subscriptions_of_another(node, admin, p
     assert newest.next()[1]
 
 
+def test_a_subscriber_hears_that_the_node_leaves(node, admin):
+    subscription = Subscription(admin, events=[(0, 0x28, 2, False)], floor=30)
+    node.host.reset()
+    assert [event[1][7] for event in subscription.next()[2]] == [{0: 1}]
+
+
+def test_what_follows_a_factory_reset_in_the_same_run_lasts(node, admin, peer):
+    def event_numbers(client):
+        return [item[1][1] for item in items(read(client, {1: [path(ANY, 1)], 3: True}), 2)]
+
+    admin.write(LABEL, "again")
+    node.host.reset()
+    peer.run(1000)
+    authority = Authority(2)
+    owner = join(node, peer, authority)
+    owner.write(LABEL, "again")
+    before = event_numbers(owner)
+    peer.run(2100)
+
+    node.restart()
+    owner = commissioner.connect(peer, authority)
+    assert owner.read(LABEL) == "again"
+    assert min(event_numbers(owner)) > max(before)
+
+
 def test_the_timed_light(node, admin, peer):
     def state():
         return admin.read(ON_OFF), admin.read(ON_TIME) > 0, admin.read(OFF_WAIT_TIME) > 0
@@ -350,3 +376,47 @@ def test_diagnostics(node, admin, peer):
     assert admin.read((0, 0x33, 1)) == 2
     assert abs(admin.invoke((0, 0x33, 1))[0] - node.device.now) < 100
     assert status_of(admin.invoke, (0, 0x33, 0), {0: bytes(16), 1: 1}) == Status.CONSTRAINT_ERROR
+
+
+def test_nonsense_from_an_administrator_leaves_the_node_serving(admin, peer):
+    chance = random.Random(1)
+
+    def anything(depth=0):
+        plain = [None, True, "", "x" * 40, b"", bytes(16), bytes(32), 0, 1, 2, 5, 0xFFFF, 1 << 63]
+        kind = chance.randrange(6) if depth < 3 else 0
+        if kind == 4:
+            return [anything(depth + 1) for _ in range(chance.randrange(3))]
+        return fields(depth + 1) if kind == 5 else chance.choice(plain)
+
+    def fields(depth=0):
+        return {tag: anything(depth) for tag in range(chance.randrange(6))}
+
+    def damaged(value):
+        if chance.randrange(15) == 0:
+            return anything()
+        if isinstance(value, dict):
+            return {tag: damaged(member) for tag, member in value.items()}
+        if isinstance(value, Fields):
+            return Fields((tag, damaged(member)) for tag, member in value)
+        return [damaged(member) for member in value] if isinstance(value, list) else value
+
+    accepted = items(read(admin, {0: [path((None, None, 0xFFF9))], 3: True}), 1)
+    commands = [(item[1][1][2], item[1][1][3], n) for item in accepted for n in item[1][2]]
+    commands.remove((0, 0x3E, 0x0A))  # RemoveFabric would end the test.
+    rule = {1: 3, 2: 2, 3: [7], 4: [{0: 6, 1: 1, 2: None}]}
+    filters = [{0: path((1, 6), 1), 1: 0}]
+    writes = [{1: path(parts), 2: 1} for parts in (LABEL, LOCATION, STARTUP, (0, 0x3F, 0))]
+    requests = [
+        (READ, {0: [path(ACL)], 1: [path(ANY, 1)], 2: [{1: 0}], 3: True, 4: filters}),
+        (SUBSCRIBE, {0: True, 1: 0, 2: 5, 3: [path(ON_OFF)], 4: [path(ANY, 1)], 7: True}),
+        (WRITE, {1: False, 2: writes}),
+    ]
+    for _ in range(400):
+        opcode, request = chance.choice(requests)
+        exchange = admin.exchange()
+        exchange.request(opcode, tlv.encode(damaged(request)))
+        exchange.send(STATUS_RESPONSE, tlv.encode({0: Status.FAILURE}))
+        status_of(admin.write, ACL, [ADMINISTRATOR, damaged(rule)])
+        status_of(admin.invoke, chance.choice(commands), fields(), timed=True)
+        peer.inbox.clear()
+    assert admin.read((0, 0x28, 9)) == 3

@@ -1,10 +1,15 @@
 """The light as its owner meets it: through a real controller, and at the host."""
 
+import re
+
 import pytest
 
 from controller import EVERYTHING, Status
+from matter_peer import commissioner
 from tools.host import identity
+from tools.host.channels.input import Input
 from tools.host.channels.matter import CommissioningStatus, FrameType, Report
+from tools.host.channels.shell import Shell
 
 linux_only = pytest.mark.parametrize("board", ["linux"])
 
@@ -137,3 +142,28 @@ def test_settings_outlast_a_power_cut_but_not_a_factory_reset(node, controller, 
     new_owner = new_controller()
     new_owner.commission(node.host.commission().qr, node.identity)
     assert settings(new_owner) == ["", "XX", 0, False]
+
+
+@pytest.mark.parametrize("board", ["m4"])
+def test_commissioning_leaves_room_and_time_for_the_rest(node, peer, authority):
+    device, inputs = node.device, Input(node.device)
+    silences = [0]
+
+    def turn_the_knob(limit_ms):
+        if inputs.events():
+            silences.append(0)
+        device.command("turn 4")
+        silences[-1] += (step_ms := min(limit_ms, 10))
+        return step_ms
+
+    node.host.commission()
+    device.pacer = turn_the_knob
+    commissioner.commission(peer, authority, node.identity.passcode)
+    device.pacer = None
+    assert max(silences) <= 50, "the host link stalled"
+
+    shell = Shell(device)
+    shell.spawn()
+    top = shell.run("top 0")
+    assert int(re.search(r"MatterSrv .* 8192 +(\d+)", top)[1]) >= 1024
+    assert int(re.search(r"minimum (\d+)", top)[1]) >= 32 * 1024

@@ -156,6 +156,7 @@ private:
 
     void FabricWillBeRemoved(const FabricTable&, FabricIndex fabric) override {
         Events().Raise(*this, kLeave, EventPriority::kInfo, fabric);
+        SendLastReports(fabric);
     }
 };
 

@@ -36,11 +36,10 @@ Service::Text<16> Hex(uint64_t number) {
 }
 
 Service NewService(CharSpan type) {
-    constexpr RetryIntervals kOwn;
     Service service;
     service.type = type;
-    Add(service.entries, "SII=%lu", kOwn.idle);
-    Add(service.entries, "SAI=%lu", kOwn.active);
+    Add(service.entries, "SII=%lu", kDefaultIntervals.idle);
+    Add(service.entries, "SAI=%lu", kDefaultIntervals.active);
     return service;
 }
 

@@ -16,6 +16,10 @@ enum ResponseField : TLV::Tag {
     kStatus
 };
 
+/// Where a cluster writes its response. The message is begun only afterwards, since a command that
+/// removes a fabric sends reports on its way.
+constinit std::array<uint8_t, kMaxPayloadSize> sResponse = {};
+
 Status Run(const ClusterInstance& cluster, Invocation& call, bool timed) {
     const std::span commands = cluster.info->acceptedCommands;
     const auto info = std::ranges::find(commands, call.command, &CommandInfo::id);
@@ -32,7 +36,7 @@ Status Run(const ClusterInstance& cluster, Invocation& call, bool timed) {
 void RunForGroup(const PathPattern& path, TLV::Element fields, const Subject& subject) {
     for(const ClusterInstance& cluster : Model().Clusters()) {
         if(!IsAddressed(cluster, path, subject)) continue;
-        TLV::Writer unsent = StartValue();
+        TLV::Writer unsent(sResponse);
         Invocation call(*path.item, fields, subject, nullptr, unsent);
         Run(cluster, call, false);
     }
@@ -40,7 +44,7 @@ void RunForGroup(const PathPattern& path, TLV::Element fields, const Subject& su
 
 void RunAndAnswer(Exchange& exchange, const PathPattern& path, TLV::Element fields, bool timed,
                   bool suppressStatus) {
-    TLV::Writer responseFields = StartValue().StartStruct();
+    TLV::Writer responseFields = TLV::Writer(sResponse).StartStruct();
     Invocation call(*path.item, fields, exchange.GetSubject(), &exchange.GetSession(),
                     responseFields);
     const ClusterInstance* cluster = Model().Find(*path.endpoint, *path.cluster);

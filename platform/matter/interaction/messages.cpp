@@ -10,11 +10,7 @@ namespace {
 constexpr TLV::Tag kRevisionTag = 0xFF;
 constexpr size_t kRevisionSize = 3;
 
-/// One root of each fabric and one that is being added, each with its tag and length.
-constexpr size_t kMaxValueSize = 2 + (kMaxFabrics + 1) * (Credentials::kMaxCertificateSize + 3);
-
 constinit std::array<uint8_t, kMaxPayloadSize> sMessage = {};
-constinit std::array<uint8_t, kMaxValueSize> sValue = {};
 
 template <typename T>
 bool ReadOptional(TLV::Element field, std::optional<T>& value) {
@@ -54,10 +50,6 @@ bool SendStatus(Exchange& exchange, Status status) {
     TLV::Writer message = StartMessage();
     message.PutUnsigned(0, static_cast<uint8_t>(status));
     return Send(exchange, Opcode::kStatusResponse, message);
-}
-
-TLV::Writer StartValue() {
-    return TLV::Writer(sValue);
 }
 
 std::optional<PathPattern> PathPattern::Read(PathKind kind, TLV::Element path) {

@@ -39,10 +39,6 @@ bool Send(Exchange& exchange, Opcode opcode, TLV::Writer& message);
 /// Sends a status response, unless the request came by a group, which is never answered.
 bool SendStatus(Exchange& exchange, Status status);
 
-/// An empty writer for a cluster to put one attribute or command response in. There is one buffer
-/// for these too. It holds the longest value, the list of all trusted roots.
-TLV::Writer StartValue();
-
 /// Where a kind of path has its endpoint. The cluster and the item have the next two tags.
 enum class PathKind : TLV::Tag {
     kCommand = 0,

@@ -111,6 +111,12 @@ void ReportEvent(const EventRecord& record) {
     ScheduleReports();
 }
 
+void SendLastReports(FabricIndex fabric) {
+    for(Reader& reader : sReaders) {
+        if(reader.DueTime() && reader.Peer().fabricIndex == fabric) reader.SendReport();
+    }
+}
+
 void StopReaders(SessionHandle session) {
     for(Reader& reader : sReaders) {
         if(reader.Handle() == session) reader.Stop();

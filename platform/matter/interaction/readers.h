@@ -16,10 +16,13 @@ Status HandleSubscribe(Exchange& exchange, TLV::Element request);
 void ReportAttribute(size_t index);
 void ReportEvent(const EventRecord& record);
 
+/// Tells a fabric's subscribers their news at once, as it is the last chance.
+void SendLastReports(FabricIndex fabric);
+
 void StopReaders(SessionHandle session);
 
-/// Sets the timer for the subscription that is due first. Reports are only ever sent from that
-/// timer, so that changes made together are reported together.
+/// Sets the timer for the subscription that is due first. Reports wait for that timer, so that
+/// changes made together are reported together.
 void ScheduleReports();
 
 } // namespace chip::app

@@ -19,6 +19,13 @@ constexpr size_t kMaxRefusalSize = 2 + kMaxPathStatusSize;
 /// A value up to this size fits a chunk of its own. A longer list is sent item by item.
 constexpr size_t kMaxWholeValueSize = kMaxPayloadSize - 100;
 
+/// The longest value is the list of trusted roots: one of each fabric and one that is being added,
+/// each with its type and length.
+constexpr size_t kMaxValueSize = 2 + (kMaxFabrics + 1) * (Credentials::kMaxCertificateSize + 3);
+
+/// Where a cluster writes the attribute that is being reported.
+constinit std::array<uint8_t, kMaxValueSize> sValue = {};
+
 PathPattern PathOf(const Attribute& attribute) {
     const AttributePath path = attribute.Path();
     return {path.endpoint, path.cluster, path.attribute};
@@ -226,7 +233,7 @@ bool Report::WriteAttribute(TLV::Writer& out, const Attribute& attribute, const 
     // A subscriber may have lost the privilege since it asked.
     if(!attribute.cluster->Allows(subject, attribute.info->read)) return true;
 
-    TLV::Writer encoder = StartValue();
+    TLV::Writer encoder(sValue);
     Status status = Model().Read(
         attribute, {attribute.info->id, subject.fabricIndex, mFabricFiltered}, encoder);
     const TLV::Element value = TLV::Element::Parse(encoder.Encoded());

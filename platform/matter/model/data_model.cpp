@@ -27,6 +27,15 @@ StorageKey KeyOf(const AttributePath& path) {
     return StorageKey("g/a/%x/%lx/%lx", path.endpoint, path.cluster, path.attribute);
 }
 
+/// Compares with the flash rather than with memory, since a factory reset empties only the flash.
+CHIP_ERROR Save(const AttributePath& path, ByteSpan value) {
+    const StorageKey key = KeyOf(path);
+    ValueBuffer buffer;
+    MutableByteSpan saved = buffer;
+    if(!Failed(KeyValueStoreMgr().Get(key, saved)) && Equal(saved, value)) return Error::kNone;
+    return KeyValueStoreMgr().Put(key, value);
+}
+
 void WriteGlobalList(const ClusterInfo& cluster, AttributeId list, TLV::Writer& out) {
     const auto putIds = [&out](const auto& rows) {
         for(const auto& row : rows) {
@@ -188,14 +197,13 @@ Status DataModel::Store(const AttributePath& path, uint64_t value) {
 }
 
 Status DataModel::Store(const Attribute& attribute, ByteSpan value) {
-    if(Equal(value, StoredValue(attribute))) return Status::kSuccess;
-
     const AttributePath path = attribute.Path();
     if(attribute.info->Has(AttributeInfo::kNonVolatile)) {
         // A light whose flash has worn out should still switch.
-        LogFailure(LogModule::kDataModel, "Saving an attribute",
-                   KeyValueStoreMgr().Put(KeyOf(path), value));
+        LogFailure(LogModule::kDataModel, "Saving an attribute", Save(path, value));
     }
+    if(Equal(value, StoredValue(attribute))) return Status::kSuccess;
+
     std::ranges::copy(value, &mStorage[attribute.storageOffset]);
     Changed(attribute);
     MatterPostAttributeChangeCallback(path, attribute.info->type,

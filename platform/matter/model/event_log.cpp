@@ -9,6 +9,9 @@
 namespace chip::app {
 namespace {
 
+/// The configuration manager's first counter that has never had another use.
+constexpr uint32_t kRunCounter = 4;
+
 constinit EventLog sLog;
 
 } // namespace
@@ -18,11 +21,14 @@ EventLog& Events() {
 }
 
 void EventLog::Init(Observer observer) {
-    // Numbers must go on rising after a restart. The boot count does that with no write of our own.
-    uint32_t boots = 0;
-    LogFailure(LogModule::kDataModel, "Reading the boot count",
-               DeviceLayer::ConfigurationMgr().GetRebootCount(boots));
-    mNextNumber = EventNumber{boots} << 32;
+    // Numbers must go on rising after a restart, so each run has a range of its own. The boot count
+    // would not do: a factory reset erases it, and the node may be commissioned again in that run.
+    DeviceLayer::ConfigurationManager& config = DeviceLayer::ConfigurationMgr();
+    uint32_t run = 0;
+    if(Failed(config.ReadPersistedStorageValue(kRunCounter, run))) run = 0;
+    LogFailure(LogModule::kDataModel, "Counting the run",
+               config.WritePersistedStorageValue(kRunCounter, run + 1));
+    mNextNumber = EventNumber{run} << 32;
     mObserver = observer;
 }
 
