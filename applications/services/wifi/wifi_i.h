@@ -46,7 +46,7 @@ struct Wifi {
     KovaPubSub* event_pubsub = nullptr;
     IntercomChannel* intercom_ch_control = nullptr;
     IntercomChannel* intercom_ch_data = nullptr;
-    IntercomRxPatience rx_patience;
+    IntercomRxPatience rx_patience{};
     /// Given when a job in the IP stack's thread is done.
     KovaSemaphore* tcpip_lock = nullptr;
     /// Given when the link-local address has become valid, or has turned out to be taken.

@@ -6,7 +6,7 @@
 #include "targets/k71/kova_hal/kova_hal_serial.h"
 
 enum KovaHalSerialControlMessageType : uint8_t {
-    /// Ends the thread once its queue is empty.
+    /// Ends the loop once its queue is empty. A service may not end, so that stops the system.
     KovaHalSerialControlMessageTypeStop,
     /// From a `KovaHalSerialId` to a `KovaHalSerialHandle*`.
     KovaHalSerialControlMessageTypeAcquire,
