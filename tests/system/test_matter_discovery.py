@@ -8,6 +8,7 @@ import typing
 
 import pytest
 
+from matter_peer import commissioner
 from tools.host.air import Air
 from tools.host.identity import PRODUCT_ID, VENDOR_ID
 
@@ -129,6 +130,21 @@ def test_the_commissionable_service_comes_and_goes(node, network, querier):
     with network.unpaced():
         node.device.run(900_000)
     (goodbye,) = querier.listen(100)
+    assert {record.time_to_live for record in records_of(goodbye)} == {0}
+    assert querier.ask(browse) == []
+
+
+def test_a_fabric_is_advertised_until_it_goes(node, admin, querier):
+    querier.listen(3000)
+    browse = query((name("_matter._tcp.local"), PTR), (name(COMMISSIONABLE), PTR))
+    (answer,) = querier.ask(browse)
+    instance, _ = split_name(records_of(answer)[0].data)
+    fabric, _, rest = instance.partition("-")
+    assert rest == f"{commissioner.NODE:016X}._matter._tcp.local"
+    assert querier.ask(query((name(f"_I{fabric}._sub._matter._tcp.local"), PTR)))
+
+    node.host.reset()
+    (goodbye,) = querier.listen(1500)
     assert {record.time_to_live for record in records_of(goodbye)} == {0}
     assert querier.ask(browse) == []
 

@@ -90,7 +90,8 @@ class Subscription:
         else:
             opcode, protocol, payload = STATUS_RESPONSE, INTERACTION_MODEL, tlv.encode({0: status})
         acknowledges = 0x02
-        head = struct.pack("<BBHHI", acknowledges, opcode, message.exchange, protocol, message.counter)
+        head = struct.pack("<BBHH", acknowledges, opcode, message.exchange, protocol)
+        head += struct.pack("<I", message.counter)
         self._session.peer.send(self._session.seal(head + payload))
         return fields
 
@@ -105,7 +106,7 @@ class Subscription:
         inbox = self._session.peer.inbox
         for packet in inbox:
             message = self._session.open(packet)
-            if message and message.opcode == REPORT and tlv.decode(message.payload).get(0) == self.id:
+            if message and message.opcode == REPORT and tlv.decode(message.payload)[0] == self.id:
                 inbox[:] = (other for other in inbox if other != packet)
                 return message
         return None
@@ -224,9 +225,9 @@ def test_an_access_list_can_be_rewritten_in_chunks(admin):
     assert admin.read(ACL) == [viewer | {0xFE: 1}, ADMINISTRATOR | {0xFE: 1}]
 
     since = {1: [path(ANY, 1)], 2: [{1: last_event[1][1] + 1}], 3: True}
-    changes = [item[1][7] for item in items(read(admin, since), 2)]
+    events = [item[1][7] for item in items(read(admin, since), 2)]
     added, removed = 1, 2
-    assert [(change[3], change[4][1]) for change in changes] == [(removed, 5), (added, 1), (added, 5)]
+    assert [(event[3], event[4][1]) for event in events] == [(removed, 5), (added, 1), (added, 5)]
 
     assert status_of(admin.write, ACL, [ADMINISTRATOR] * 5) == Status.RESOURCE_EXHAUSTED
     assert status_of(admin.write, ACL, [{**viewer, 2: 1}]) == Status.CONSTRAINT_ERROR
@@ -236,6 +237,32 @@ def test_an_access_list_can_be_rewritten_in_chunks(admin):
     admin.write(ACL, [])
     _, fields = converse(admin, appended(ADMINISTRATOR, False))
     assert fields[0][0][1][0] == Status.UNSUPPORTED_ACCESS
+
+
+def test_wildcards_show_only_what_the_reader_may_see(node, peer, authority, admin):
+    def sees(client):
+        chunks = read(client, {0: [path(ANY)], 1: [path(ANY, 1)], 3: False})
+        values = {tuple(item[1][1].values()): item[1][2] for item in items(chunks, 1)}
+        rule_events = [item[1][7] for item in items(chunks, 2) if item[1][0][2] == 0x1F]
+        return values, {event[0xFE] for event in rule_events}
+
+    viewer_rule = {1: 1, 2: 2, 3: [7], 4: [{0: None, 1: 0, 2: None}]}
+    admin.write(ACL, [ADMINISTRATOR, viewer_rule])
+    viewer = commissioner.connect(peer, authority, as_node=7)
+    values, event_fabrics = sees(viewer)
+    assert {endpoint for endpoint, *_ in values} == {0}
+    assert LABEL in values and ACL not in values and (0, 0x3E, 0) not in values
+    assert event_fabrics == set()
+
+    values, event_fabrics = sees(join(node, peer, Authority(2)))
+    assert values[ACL] == [{0xFE: 1}, {0xFE: 1}, ADMINISTRATOR | {0xFE: 2}]
+    assert event_fabrics == {2}
+
+    # A subscription does not outlive the privilege.
+    subscription = Subscription(viewer, [LABEL])
+    admin.write(ACL, [ADMINISTRATOR])
+    admin.write(LABEL, "secret")
+    assert 1 not in subscription.next()
 
 
 def test_a_long_list_is_reported_item_by_item(node, peer):

@@ -4,7 +4,7 @@ import re
 
 import pytest
 
-from controller import EVERYTHING, Status
+from controller import EVERYTHING, ControllerError, Status
 from matter_peer import commissioner
 from tools.host import identity
 from tools.host.channels.input import Input
@@ -113,6 +113,16 @@ def test_life_of_a_light(node, new_controller):
     controller.invoke(1, "OnOff", "toggle")
     assert node.host.next(FrameType.SWITCH_STATE) is True
     assert controller.query(events=[EVERYTHING])[0].number > last_event
+
+
+@linux_only
+def test_the_controller_does_check_the_attestation(node, new_controller):
+    with pytest.raises(ControllerError, match="PaaNotTrusted"):
+        new_controller().commission(node.host.commission().qr, identity.Identity())
+    assert [value for _, value in node.host.reports()] == [
+        CommissioningStatus.STARTED,
+        CommissioningStatus.FAILED,
+    ]
 
 
 @linux_only

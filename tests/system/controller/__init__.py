@@ -143,10 +143,9 @@ class Controller:
         (report,) = self.query([path], **options)
         return _check(path, report.status, data=report.value)
 
-    def write(self, endpoint, cluster, attribute, value, **options):
-        """The option: `group`, to send to one instead of to an endpoint."""
+    def write(self, endpoint, cluster, attribute, value):
         path = (endpoint, cluster, attribute)
-        _check(path, self._ask("write", path=path, value=value, **options).get("status"))
+        _check(path, self._ask("write", path=path, value=value).get("status"))
 
     def invoke(self, endpoint, cluster, command, fields=None, **options):
         """Returns the fields of the response, if there is one. The options: `timed`, `group`."""

@@ -1,5 +1,5 @@
 // A Matter controller with a fabric of its own, which commissions and then drives one node.
-// `controller.py` starts it and describes its requests.
+// `__init__.py` starts it and describes its requests.
 //
 // Usage: node main.js STORAGE_DIR
 // Input: a line of JSON for each request, {"operation": NAME, ...arguments}.
@@ -120,8 +120,9 @@ const operations = {
   async commission({ code, root, signer }) {
     await trustStore.trust(root, signer);
     const qr = code.startsWith("MT:") && QrPairingCodeCodec.decode(code)[0];
+    const fromQr = { passcode: qr.passcode, longDiscriminator: qr.discriminator };
     node = await controller.peers.commission({
-      ...(qr ? { passcode: qr.passcode, longDiscriminator: qr.discriminator } : { pairingCode: code }),
+      ...(qr ? fromQr : { pairingCode: code }),
       autoSubscribe: false,
       onAttestationFailure: (findings) =>
         findings.every(({ type }) => EXPECTED_FINDINGS.includes(type)) || JSON.stringify(findings),
@@ -146,14 +147,10 @@ const operations = {
     });
   },
 
-  async write({ path: [endpoint, cluster, attributes], value, group }) {
-    const statuses = await client(group).write(Write(
-      { suppressResponse: group !== undefined },
-      Write.Attribute({
-        endpoint: endpoint ?? undefined, cluster: clusters[cluster], attributes, value,
-      }),
-    ));
-    return statuses?.find(({ status }) => status !== 0) ?? {};
+  async write({ path: [endpoint, cluster, attributes], value }) {
+    const attribute = Write.Attribute({ endpoint, cluster: clusters[cluster], attributes, value });
+    const statuses = await client().write(Write(attribute));
+    return statuses.find(({ status }) => status !== 0) ?? {};
   },
 
   async invoke({ path: [endpoint, cluster, command], fields, timed, group }) {
@@ -188,7 +185,8 @@ for await (const line of createInterface({ input: process.stdin })) {
   } catch (error) {
     console.error(error);
     const causes = (e) => (e ? [e.message, ...[e.cause, ...(e.errors ?? [])].flatMap(causes)] : []);
-    emit({ error: causes(error).join(": "), status: error.code, cluster_status: error.clusterCode });
+    const { code: status, clusterCode: cluster_status } = error;
+    emit({ error: causes(error).join(": "), status, cluster_status });
   }
 }
 process.exit();
