@@ -173,9 +173,14 @@ CHIP_ERROR FabricTable::Delete(FabricIndex index) {
 }
 
 void FabricTable::DeleteAllFabrics() {
-    for(const Fabric& fabric : mFabrics) {
-        if(InUse()(fabric))
-            LogFailure(LogModule::kFabrics, "Deleting a fabric", Delete(fabric.index));
+    mPending = kUndefinedFabricIndex;
+    for(size_t place = 0; place < kMaxFabrics; place++) {
+        const FabricIndex index = mDirectory.places[place].index;
+        if(index == kUndefinedFabricIndex) continue;
+        // Unlike in Delete(), the fabric loses its access even if the storage fails.
+        LogFailure(LogModule::kFabrics, "Deleting a fabric", SetPlace(place, {.index = index}));
+        Notify(&Delegate::FabricWillBeRemoved, index);
+        Purge(place);
     }
 }
 

@@ -27,14 +27,15 @@ void ExchangeManager::SetHandler(Protocol protocol, ProtocolHandler& handler) {
 
 Exchange* ExchangeManager::Open(SessionHandle handle) {
     Session* const session = Sessions().Find(handle);
-    if(!session || std::ranges::count(mExchanges, false, &Exchange::InUse) <= kReservedForPeers) {
-        return nullptr;
-    }
+    const auto available = std::ranges::count_if(mExchanges, [](const Exchange& exchange) {
+        return !exchange.InUse() || exchange.IsEnded();
+    });
+    if(!session || available <= kReservedForPeers) return nullptr;
     if(mLastId == 0) mLastId = Crypto::Random<uint16_t>();
 
-    Exchange& exchange = *std::ranges::find(mExchanges, false, &Exchange::InUse);
-    exchange.Begin(*session, ++mLastId, true);
-    return &exchange;
+    Exchange* const exchange = Vacate();
+    exchange->Begin(*session, ++mLastId, true);
+    return exchange;
 }
 
 void ExchangeManager::OnMessage(Session& session, const Inet::PeerAddress& from, uint32_t counter,
@@ -129,19 +130,39 @@ Exchange* ExchangeManager::Admit(Session& session, const ExchangeHeader& header)
     if(session.subject.authMode == AuthMode::kNone) {
         if(IsAwaiting(session)) return nullptr;
         Abort(session);
+    } else if(session.IsSecure()) {
+        EnforceShare(session.subject.fabricIndex);
     }
 
-    auto exchange = std::ranges::find(mExchanges, false, &Exchange::InUse);
-    if(exchange == mExchanges.end()) {
-        // Give up on the last answer that has been repeated most.
-        exchange = std::ranges::max_element(mExchanges, {}, [](const Exchange& candidate) {
-            return candidate.IsEnded() ? candidate.mTransmissions : 0;
-        });
-        if(!exchange->IsEnded()) return nullptr;
-        exchange->Fail();
-    }
-    exchange->Begin(session, header.exchangeId, false);
-    return &*exchange;
+    Exchange* const exchange = Vacate();
+    if(exchange) exchange->Begin(session, header.exchangeId, false);
+    return exchange;
+}
+
+void ExchangeManager::EnforceShare(FabricIndex fabric) {
+    const auto isHeld = [fabric](const Exchange& exchange) {
+        return exchange.mDelegate && !exchange.mInitiator && exchange.mSession->IsSecure() &&
+               exchange.GetSubject().fabricIndex == fabric;
+    };
+    if(std::ranges::count_if(mExchanges, isHeld) < kSharePerFabric) return;
+
+    // The one that would keep its place for longest.
+    std::ranges::max_element(mExchanges, {}, [&](const Exchange& exchange) {
+        return isHeld(exchange) ? exchange.mAnswerDeadline : 0;
+    })->Fail();
+}
+
+Exchange* ExchangeManager::Vacate() {
+    const auto unused = std::ranges::find(mExchanges, false, &Exchange::InUse);
+    if(unused != mExchanges.end()) return &*unused;
+
+    // Give up on the last answer that has been repeated most.
+    const auto ended = std::ranges::max_element(mExchanges, {}, [](const Exchange& exchange) {
+        return exchange.IsEnded() ? exchange.mTransmissions : 0;
+    });
+    if(!ended->IsEnded()) return nullptr;
+    ended->Fail();
+    return &*ended;
 }
 
 ProtocolHandler* ExchangeManager::HandlerFor(const Session& session,

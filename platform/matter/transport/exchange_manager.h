@@ -39,9 +39,14 @@ public:
 private:
     /// Open() leaves these, so that the node's own reports cannot lock its peers out.
     static constexpr ptrdiff_t kReservedForPeers = 3;
+    /// How many exchanges the nodes of one fabric can keep waiting for their next message.
+    static constexpr ptrdiff_t kSharePerFabric = 4;
 
     Exchange* Find(const Session& session, const ExchangeHeader& header);
     Exchange* Admit(Session& session, const ExchangeHeader& header);
+    void EnforceShare(FabricIndex fabric);
+    /// An exchange that is not in use, or null if all are waited on.
+    Exchange* Vacate();
     ProtocolHandler* HandlerFor(const Session& session, const ExchangeHeader& header) const;
     void OnTimer();
 

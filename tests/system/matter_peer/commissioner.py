@@ -56,7 +56,17 @@ def connect(peer, authority, as_node=ADMINISTRATOR, cats=()):
 
 def commission(peer, authority, passcode):
     """From an open window to the end. Returns the administrator's CASE session."""
-    add_fabric(peer.pase(passcode), authority)
+    return _finish(peer, peer.pase(passcode), authority)
+
+
+def add_second_fabric(peer, admin, authority):
+    """The same through the session of an administrator, without a window."""
+    assert arm_fail_safe(admin) == 0
+    return _finish(peer, admin, authority)
+
+
+def _finish(peer, first_session, authority):
+    add_fabric(first_session, authority)
     client = connect(peer, authority)
     assert complete(client) == 0
     return client

@@ -75,7 +75,7 @@ class Session:
 
 
 class Exchange:
-    """One that we begin. The air loses nothing here, so nothing is sent twice unless a test does."""
+    """One that we begin. The air loses nothing here, so only a test sends anything twice."""
 
     def __init__(self, session, protocol, exchange_id):
         self.session = session

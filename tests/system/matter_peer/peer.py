@@ -107,7 +107,8 @@ class Peer:
         identity_key = authority.group_key(authority.identity_key)
         random, ephemeral = os.urandom(32), crypto.new_key()
         ours = crypto.point_of(ephemeral.public_key())
-        destination = random + authority.root.point + struct.pack("<QQ", authority.fabric_id, node_id)
+        destination = random + authority.root.point
+        destination += struct.pack("<QQ", authority.fabric_id, node_id)
         fields = {1: random, 2: local_id, 3: crypto.mac(identity_key, destination), 4: ours}
         sigma1 = tlv.encode(fields | (extra or {}))
         sigma2 = _step(exchange, SIGMA1, sigma1)
@@ -115,7 +116,8 @@ class Peer:
         fields = tlv.decode(sigma2)
         theirs = fields[3]
         secret = crypto.agree(ephemeral, theirs)
-        key = crypto.kdf(secret, identity_key + fields[1] + theirs + crypto.sha256(sigma1), b"Sigma2")
+        salt = identity_key + fields[1] + theirs + crypto.sha256(sigma1)
+        key = crypto.kdf(secret, salt, b"Sigma2")
         proof = tlv.decode(AESCCM(key).decrypt(b"NCASE_Sigma2N", fields[4], None))
         signed = {tag: proof[tag] for tag in (1, 2) if tag in proof} | {3: theirs, 4: ours}
         crypto.verify(tlv.decode(proof[1])[9], proof[3], tlv.encode(signed))

@@ -1,0 +1,101 @@
+"""Group keys, and commands that are sent to a group."""
+
+import itertools
+import os
+
+import pytest
+
+from matter_peer import Authority, StatusError
+from matter_peer.commissioner import ADMINISTRATOR, add_second_fabric, connect
+from matter_peer.interaction import INVOKE, invoke_request
+from matter_peer.messages import group_packet
+from tools.host.channels.matter import FrameType
+
+ACL, KEY_MAP, GROUP_TABLE = (0, 0x1F, 0), (0, 0x3F, 0), (0, 0x3F, 1)
+WRITE_KEYS, READ_KEYS, REMOVE_KEYS, LIST_KEYS = ((0, 0x3F, item) for item in (0, 1, 3, 4))
+ADD_GROUP, REMOVE_GROUP = (1, 4, 0), (1, 4, 3)
+INVALID_COMMAND, CONSTRAINT_ERROR, RESOURCE_EXHAUSTED, NOT_FOUND = 0x85, 0x87, 0x89, 0x8B
+
+GROUP, KEY_SET = 0x1234, 0x42
+OLD_KEY, NEW_KEY = os.urandom(16), os.urandom(16)
+KEYS = {0: KEY_SET, 1: 0, 2: OLD_KEY, 3: 1, 4: NEW_KEY, 5: 2, 6: None, 7: None}
+
+
+def status(call, *arguments):
+    with pytest.raises(StatusError) as caught:
+        call(*arguments)
+    return caught.value.status
+
+
+def test_a_group_command_needs_the_key_the_membership_and_a_rule(node, peer, authority, admin):
+    counters = itertools.count(2**32 - 4)
+
+    def obeyed(key=NEW_KEY, group=GROUP, sender=1, counter=None, private=False):
+        counter = next(counters) % 2**32 if counter is None else counter
+        toggle = invoke_request((None, 6, 2))
+        key = authority.group_key(key)
+        packet = group_packet(key, group, sender, counter, INVOKE, toggle, private)
+        peer.send_to_group(authority, GROUP, packet)
+        peer.run(100)
+        assert peer.inbox == []
+        return any(report.type == FrameType.SWITCH_STATE for report in node.host.reports())
+
+    admin.invoke(WRITE_KEYS, {0: KEYS})
+    admin.write(KEY_MAP, [{1: group, 2: KEY_SET} for group in (GROUP, GROUP + 1)])
+    assert admin.invoke(ADD_GROUP, {0: GROUP, 1: ""})[0] == 0
+    assert admin.read(GROUP_TABLE) == [{1: GROUP, 2: [1], 0xFE: 1}]
+    assert not obeyed()
+
+    admin.write(ACL, [{1: 5, 2: 2, 3: [ADMINISTRATOR], 4: None}, {1: 3, 2: 3, 3: None, 4: None}])
+    assert obeyed() and obeyed(OLD_KEY) and obeyed(private=True) and obeyed()
+    assert not obeyed(os.urandom(16))
+    assert not obeyed(authority.identity_key)
+    assert not obeyed(group=GROUP + 1)
+
+    # The counter has just come round. Each sender has its own.
+    assert not obeyed(counter=0) and not obeyed(counter=2**32 - 1) and not obeyed(counter=2**32 - 5)
+    assert obeyed(sender=2, counter=0)
+
+    peer.run(3000)
+    node.restart()
+    assert obeyed()
+    admin = connect(peer, authority)
+    admin.invoke(REMOVE_GROUP, {0: GROUP})
+    assert not obeyed()
+    admin.invoke(ADD_GROUP, {0: GROUP, 1: ""})
+    assert obeyed()
+    admin.invoke(REMOVE_KEYS, {0: KEY_SET})
+    assert admin.read(KEY_MAP) == [] and not obeyed()
+
+
+@pytest.mark.parametrize("board", ["linux"])
+def test_key_sets_are_checked_kept_secret_and_kept_apart(peer, admin):
+    faults = [
+        ({2: None, 3: None}, INVALID_COMMAND),
+        ({3: 0}, INVALID_COMMAND),
+        ({5: 1}, INVALID_COMMAND),
+        ({5: None}, INVALID_COMMAND),
+        ({4: None, 5: None, 6: NEW_KEY, 7: 9}, INVALID_COMMAND),
+        ({1: 1}, INVALID_COMMAND),
+        ({4: bytes(15)}, CONSTRAINT_ERROR),
+    ]
+    for fault, expected in faults:
+        assert status(admin.invoke, WRITE_KEYS, {0: KEYS | fault}) == expected, fault
+
+    for key_set in (KEY_SET, 7, 7):
+        admin.invoke(WRITE_KEYS, {0: KEYS | {0: key_set}})
+    assert status(admin.invoke, WRITE_KEYS, {0: KEYS | {0: 8}}) == RESOURCE_EXHAUSTED
+    assert admin.invoke(LIST_KEYS) == {0: [0, KEY_SET, 7]}
+    assert admin.invoke(READ_KEYS, {0: KEY_SET}) == {0: KEYS | {2: None, 4: None}}
+    assert status(admin.invoke, REMOVE_KEYS, {0: 0}) == INVALID_COMMAND
+
+    admin.write(KEY_MAP, [{1: GROUP, 2: KEY_SET}])
+    assert status(admin.write, KEY_MAP, [{1: GROUP, 2: 0}]) == CONSTRAINT_ERROR
+    assert status(admin.write, KEY_MAP, [{1: n, 2: 7} for n in range(1, 6)]) == RESOURCE_EXHAUSTED
+
+    neighbour = add_second_fabric(peer, admin, Authority(2))
+    for command in (READ_KEYS, REMOVE_KEYS):
+        assert status(neighbour.invoke, command, {0: KEY_SET}) == NOT_FOUND
+    assert neighbour.read(KEY_MAP) == []
+    neighbour.write(KEY_MAP, [{1: 9, 2: 9, 0xFE: 1}])
+    assert admin.read(KEY_MAP) == [{1: GROUP, 2: KEY_SET, 0xFE: 1}]

@@ -1,0 +1,242 @@
+"""The node against peers that lie, repeat themselves, fall silent or send rubbish."""
+
+import itertools
+import os
+import random
+import struct
+
+import pytest
+
+from matter_peer import Authority, Refused, Silence, StatusError, crypto, tlv
+from matter_peer.authority import CAT, FABRIC_ID, ICAC_ID, NODE_ID, issue
+from matter_peer.commissioner import ADMINISTRATOR, NODE, add_second_fabric, connect
+from matter_peer.interaction import INVOKE, TIMED, invoke_request
+from matter_peer.messages import ACKNOWLEDGEMENT, SECURE_CHANNEL
+from matter_peer.peer import (
+    BUSY,
+    CLOSE_SESSION,
+    INVALID_PARAMETER,
+    PAKE1,
+    PBKDF_REQUEST,
+    SIGMA1,
+    STATUS_REPORT,
+)
+from tools.host.channels.matter import FrameType
+
+linux_only = pytest.mark.parametrize("board", ["linux"])
+
+ACL, ON_OFF, TOGGLE, STARTUP = (0, 0x1F, 0), (1, 6, 0), (1, 6, 2), (1, 6, 0x4003)
+UNSUPPORTED_ACCESS = 0x7E
+
+
+def switchings(node, peer):
+    peer.run(100)
+    return [r.value for r in node.host.reports() if r.type == FrameType.SWITCH_STATE]
+
+
+@linux_only
+def test_only_a_sound_chain_to_the_fabrics_root_opens_a_session(peer, authority, admin):
+    root, fabric = authority.root, (FABRIC_ID, authority.fabric_id)
+    name, honest = [(NODE_ID, ADMINISTRATOR), fabric], authority.node(ADMINISTRATOR)
+
+    def through(icac):
+        return icac, issue(icac, name)
+
+    def renamed(holder):
+        old, new = (tlv.encode(node, NODE_ID) for node in (5, ADMINISTRATOR))
+        return holder._replace(certificate=holder.certificate.replace(old, new))
+
+    impostors = {
+        "another root": (None, Authority().node(ADMINISTRATOR)),
+        "another key under the root's name": (None, issue(root._replace(key=honest.key), name)),
+        "an altered certificate": (None, renamed(authority.node(5))),
+        "somebody else's certificate": (None, honest._replace(key=crypto.new_key())),
+        "another fabric": (None, issue(root, [name[0], (FABRIC_ID, 2)])),
+        "no fabric": (None, issue(root, name[:1])),
+        "two names": (None, issue(root, [(NODE_ID, 5), *name])),
+        "a group's name": (None, authority.node(0xFFFF_FFFF_FFFF_0001)),
+        "an authority": (None, authority.node(ADMINISTRATOR, is_ca=True)),
+        "a server only": (None, authority.node(ADMINISTRATOR, purposes=[1])),
+        "a tag without a version": (None, issue(root, [*name, (CAT, 0x10000)])),
+        "four tags": (None, authority.node(5, [n << 16 | 1 for n in range(1, 5)])),
+        "a node as issuer": through(authority.node(5)),
+        "an issuer that may not sign": through(issue(root, [(ICAC_ID, 2)])),
+        "another fabric's issuer": through(issue(root, [(ICAC_ID, 2), (FABRIC_ID, 2)], is_ca=True)),
+        "another root's issuer": through(Authority(intermediate=True).icac),
+    }
+    for what, (authority.icac, holder) in impostors.items():
+        with pytest.raises(Refused):
+            peer.case(authority, NODE, holder)
+            pytest.fail(f"let in {what}")
+
+    authority.icac, holder = through(issue(root, [(ICAC_ID, 2)], is_ca=True))
+    resumption = {6: os.urandom(16), 7: os.urandom(16)}
+    assert peer.case(authority, NODE, holder, extra=resumption).read(ON_OFF) is False
+
+
+@linux_only
+def test_a_peer_has_only_the_privilege_of_its_certificate(peer, authority, admin):
+    def rule(privilege, subject):
+        return {1: privilege, 2: 2, 3: [subject], 4: None}
+
+    def may(client):
+        def succeeds(call, *arguments):
+            try:
+                call(*arguments)
+            except StatusError as error:
+                assert error.status == UNSUPPORTED_ACCESS
+                return False
+            return True
+
+        calls = [client.read, client.invoke, client.write, client.read]
+        return [succeeds(c, *a) for c, a in zip(calls, [[ON_OFF], [TOGGLE], [STARTUP, 1], [ACL]])]
+
+    view, operate, manage, administer = 1, 3, 4, 5
+    rules = [(administer, ADMINISTRATOR), (view, 1), (operate, 2), (manage, 0xFFFFFFFD_0007_0002)]
+    admin.write(ACL, [rule(*pair) for pair in rules])
+    peers = [(9, []), (9, [0x7_0001]), (1, []), (2, []), (9, [0x1_0001, 0x7_0003])]
+    for (node_id, cats), level in zip(peers, [0, 0, 1, 2, 3]):
+        assert may(connect(peer, authority, node_id, cats)) == [n < level for n in range(4)]
+
+    # A rule holds in its own fabric only.
+    other = Authority(2)
+    add_second_fabric(peer, admin, other)
+    assert may(connect(peer, other, 2)) == [False] * 4
+
+
+def test_a_repeated_or_altered_message_is_not_obeyed(node, peer, admin):
+    def toggle():
+        exchange = admin.exchange()
+        return exchange, exchange.packet(INVOKE, invoke_request(TOGGLE))
+
+    late, (exchange, packet) = toggle(), toggle()
+    for position in range(len(packet)):
+        altered = bytearray(packet)
+        altered[position] ^= 1 << position % 8
+        peer.send(bytes(altered))
+        peer.send(packet[:position])
+        peer.run(10)
+    assert (peer.inbox, switchings(node, peer)) == ([], [])
+
+    peer.send(packet)
+    exchange.receive()
+    exchange.finish()
+    peer.send(packet)
+    assert switchings(node, peer) == [True]
+    (answer,) = exchange.arrivals()
+    assert answer.opcode == ACKNOWLEDGEMENT
+    assert answer.acknowledged == struct.unpack_from("<I", packet, 4)[0]
+
+    # One that was merely overtaken counts once, until it falls out of the window.
+    for _ in range(2):
+        peer.send(late[1])
+    assert switchings(node, peer) == [False]
+    _, too_late = toggle()
+    admin.session.counter += 40
+    admin.read(ON_OFF)
+    peer.send(too_late)
+    assert switchings(node, peer) == []
+
+
+@linux_only
+def test_an_answer_is_repeated_at_the_peers_pace_until_it_is_acknowledged(peer, authority, admin):
+    intervals = {5: {1: 1000, 2: 1000}}
+    slow = peer.case(authority, NODE, authority.node(ADMINISTRATOR), extra=intervals)
+    exchange = slow.exchange()
+    exchange.send(INVOKE, invoke_request(TOGGLE))
+    copies = []
+    for _ in range(1000):
+        peer.run(20)
+        copies += [(peer.device.now, message) for message in exchange.arrivals()]
+    assert len(copies) == 5 and len({message for _, message in copies}) == 1
+    gaps = [b[0] - a[0] for a, b in itertools.pairwise(copies)]
+    for gap, least in zip(gaps, [1100, 1100, 1760, 2816]):
+        assert least - 20 <= gap <= least * 1.25 + 30
+
+    slow.invoke(TOGGLE)
+    peer.run(20_000)
+    assert peer.inbox == []
+
+
+@linux_only
+def test_no_fabric_can_crowd_out_another(peer, authority, admin):
+    greedy = Authority(2)
+    first = add_second_fabric(peer, admin, greedy)
+
+    latest = [connect(peer, greedy) for _ in range(20)][-3:]
+    for client in [admin, *latest]:
+        assert client.read(ON_OFF) is False
+
+    # Answers that are never acknowledged take up every exchange, and must yield them.
+    for _ in range(30):
+        latest[0].exchange().request(INVOKE, invoke_request(TOGGLE))
+    assert admin.read(ON_OFF) is False
+    for _ in range(30):
+        latest[0].exchange().request(TIMED, tlv.encode({0: 60_000}))
+    assert admin.read(ON_OFF) is False
+
+    goodbye = struct.pack("<HIH", 0, SECURE_CHANNEL, CLOSE_SESSION)
+    latest[1].session.exchange(SECURE_CHANNEL).send(STATUS_REPORT, goodbye)
+    for client in (first, latest[1]):
+        with pytest.raises(Silence):
+            client.read(ON_OFF)
+
+
+@linux_only
+def test_strangers_neither_displace_a_handshake_nor_hold_one_for_ever(peer, authority, admin):
+    finish = peer.begin_case(authority, NODE)
+    for _ in range(30):
+        peer.stranger().request(SIGMA1, b"rubbish")
+    peer.begin_case(authority, NODE, extra={5: {1: 3_600_000, 2: 3_600_000}})
+    with pytest.raises(Refused) as refused:
+        connect(peer, authority)
+    assert refused.value.code == BUSY
+    assert finish(authority.node(ADMINISTRATOR)).read(ON_OFF) is False
+
+    peer.run(61_000)
+    for _ in range(2):
+        peer.begin_case(authority, NODE)
+
+
+def mutated(chance, data):
+    data = bytearray(data)
+    for _ in range(chance.randint(1, 3)):
+        at, other = chance.randrange(len(data) + 1), chance.randbytes(chance.choice([0, 1, 1, 9]))
+        data[at : at + chance.choice([0, 1, 1, 1, 50])] = other
+    return bytes(data)
+
+
+def test_malformed_packets_leave_the_node_serving(node, peer, authority, admin):
+    chance = random.Random(1)
+    node.host.commission()
+    off_the_curve = b"\4" + bytes(63) + b"\1"
+    pbkdf_request = tlv.encode({1: bytes(32), 2: 1, 3: 0, 4: False, 5: {1: 500}})
+    sigma1 = tlv.encode({1: bytes(32), 2: 1, 3: bytes(32), 4: off_the_curve})
+
+    with pytest.raises(Refused) as refused:
+        peer.begin_case(authority, NODE, extra={4: off_the_curve})
+    assert refused.value.code == INVALID_PARAMETER
+    exchange = peer.stranger()
+    exchange.request(PBKDF_REQUEST, pbkdf_request)
+    assert exchange.request(PAKE1, tlv.encode({1: off_the_curve})).opcode == STATUS_REPORT
+
+    # Without a session the interaction model is out of reach.
+    peer.stranger().session.exchange(1).send(INVOKE, invoke_request(TOGGLE))
+    assert switchings(node, peer) == []
+
+    for _ in range(200):
+        opcode, payload = chance.choice([(PBKDF_REQUEST, pbkdf_request), (SIGMA1, sigma1)])
+        peer.send(mutated(chance, peer.stranger().packet(opcode, payload)))
+        peer.send(chance.randbytes(chance.choice([1, 8, 24, 1400])))
+        header = struct.pack("<BBHH", chance.randrange(32), opcode, 1, chance.randrange(3))
+        peer.send(admin.session.seal(mutated(chance, header + payload)))
+        peer.run(20)
+    peer.inbox.clear()
+
+    holder = authority.node(ADMINISTRATOR, cats=[0x1_0001])
+    for _ in range(30):
+        damaged = mutated(chance, holder.certificate)
+        if damaged != holder.certificate:
+            with pytest.raises(Refused):
+                peer.case(authority, NODE, holder._replace(certificate=damaged))
+    assert peer.case(authority, NODE, holder).read(ON_OFF) is False
