@@ -151,8 +151,8 @@ CHIP_ERROR FabricTable::SetLabel(FabricIndex index, std::string_view text) {
     const size_t place = PlaceOf(index);
     if(mDirectory.places[place].committed) {
         // The fabric in memory may hold an update that must not be stored yet.
-        Fabric stored;
-        CHIP_TRY(KeyValueStoreMgr().GetExactly(KeyOf(index), MutableBytesOf(stored)));
+        FabricDraft stored;
+        CHIP_TRY(KeyValueStoreMgr().GetExactly(KeyOf(index), MutableBytesOf<Fabric>(stored)));
         stored.label = label;
         CHIP_TRY(Store(stored));
     }

@@ -39,6 +39,11 @@ struct Fabric {
     BoundedList<char, kMaxLabelSize> label;
 };
 
+/// A copy to work on, which does not leave its private key behind on the stack.
+struct FabricDraft : Fabric {
+    ~FabricDraft() { Crypto::ClearSecretData(keypair); }
+};
+
 /// The fabrics that the node belongs to.
 ///
 /// A fabric that is added or updated is in use at once, but only Commit() makes the change last:

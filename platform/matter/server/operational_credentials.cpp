@@ -121,22 +121,6 @@ Outcome Certify(Fabric& fabric, TLV::Element fields, const Crypto::P256Keypair& 
     return Outcome::kOk;
 }
 
-/// A fabric that is being put together. It is too large for the stack beside the arithmetic that
-/// checks its certificates, and it holds a private key.
-class Draft {
-public:
-    explicit Draft(const Fabric* original = nullptr) {
-        if(original) sFabric = *original;
-    }
-    Draft(const Draft&) = delete;
-    ~Draft() { Crypto::ClearSecretData(MutableBytesOf(sFabric)); }
-
-    Fabric& Get() { return sFabric; }
-
-private:
-    static inline constinit Fabric sFabric = {};
-};
-
 CHIP_ERROR StoreIdentityKey(const Fabric& fabric, ByteSpan epochKey) {
     const std::optional key = GroupKey::Derive(fabric, epochKey, 0);
     CHIP_TRY(Require(key.has_value(), Error::kInternal));
@@ -190,8 +174,7 @@ Status AddNoc(Invocation& call) {
     if(!Access::IsValidCaseSubject(*administrator))
         return Refuse(call, Outcome::kInvalidAdminSubject);
 
-    Draft draft;
-    Fabric& fabric = draft.Get();
+    FabricDraft fabric;
     fabric.vendorId = vendor;
     fabric.root = progress.root;
     fabric.rootKey = progress.rootKey;
@@ -223,8 +206,7 @@ Status UpdateNoc(Invocation& call) {
     }
     if(progress.request == Request::kNone) return Refuse(call, Outcome::kMissingCsr);
 
-    Draft draft(current);
-    Fabric& fabric = draft.Get();
+    FabricDraft fabric{*current};
     const Outcome outcome = Certify(fabric, call.fields, progress.keypair);
     if(outcome != Outcome::kOk) return Refuse(call, outcome);
     if(fabric.fabricId != current->fabricId) return Refuse(call, Outcome::kInvalidNoc);

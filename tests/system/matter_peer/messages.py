@@ -40,7 +40,6 @@ class Session:
         self.peer = peer
         self.node, self.remote_node = node, remote_node
         self.local_id, self.remote_id = local_id, remote_id
-        self.challenge = keys[32:]
         self.counter = 1000
         self._keys = keys
         self._exchange_ids = itertools.count(1)

@@ -2,6 +2,7 @@
 
 #include "lib/matter_glue/platform/wmr/WMRDeviceInstanceInfoProvider.h"
 #include "platform/matter/access/access_control.h"
+#include "platform/matter/clusters/identify.h"
 #include "platform/matter/credentials/group_store.h"
 #include "platform/matter/server/server.h"
 #include "tests/unit/matter_platform/stack_fixture.h"
@@ -9,6 +10,7 @@
 namespace chip {
 namespace {
 
+using app::Clusters::Identify;
 using DeviceLayer::PersistedStorage::KeyValueStoreMgr;
 
 class MatterFabrics : public StackFixture {
@@ -45,6 +47,8 @@ protected:
         }
         return found;
     }
+
+    Identify identify_{1, [](Identify*) {}, [](Identify*) {}, Identify::Type::kVisibleIndicator};
 };
 
 TEST_F(MatterFabrics, RevertingAndDeletingEraseAllThatWasStored) {
