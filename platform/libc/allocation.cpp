@@ -25,16 +25,12 @@ void libc_shared_free(void* block) {
     }
 }
 
-// The firmware and the world share the code of the standard containers, so these too must serve
-// both. On Linux only the firmware's `new` comes here: see linux/bindings.h.
-
-void* operator new(size_t size) {
+void* libc_shared_new(size_t size) {
     return libc_shared_calloc(1, std::max<size_t>(size, 1));
 }
 
-void* operator new[](size_t size) {
-    return operator new(size);
-}
+// The firmware and the world share the code of the standard containers, so `new` and `delete` too
+// must serve both. Each board binds `new` in its own way.
 
 void operator delete(void* block) noexcept {
     libc_shared_free(block);

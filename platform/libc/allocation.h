@@ -13,6 +13,9 @@ extern "C" {
 void* libc_shared_calloc(size_t count, size_t size);
 void libc_shared_free(void* block);
 
+/// What `new` does. Never null.
+void* libc_shared_new(size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -24,7 +24,8 @@
 #define __NO_INLINE__ 1
 
 #ifdef __cplusplus
-void* operator new(decltype(sizeof(0))) __asm__("firmware_new");
-void* operator new[](decltype(sizeof(0))) __asm__("firmware_new_array");
+// The pragma takes only C names, so the assembler renames `new` and `new[]`.
+__asm__(".set _Znwm, libc_shared_new\n.set _Znam, libc_shared_new");
+
 #define main firmware_main
 #endif

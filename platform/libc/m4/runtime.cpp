@@ -1,6 +1,17 @@
 // What the language runtime would otherwise bring a great deal of code for.
 
 #include <cstdlib>
+#include <new>
+
+#include "platform/libc/allocation.h"
+
+void* operator new(size_t size) {
+    return libc_shared_new(size);
+}
+
+void* operator new[](size_t size) {
+    return libc_shared_new(size);
+}
 
 extern "C" {
 

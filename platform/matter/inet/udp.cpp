@@ -57,8 +57,7 @@ struct UdpReceiver {
         Finish();
     }
 
-    // GCC 12 crashes on the Linux board if it sees this `delete` beside its `new`.
-    [[gnu::noinline]] void Finish() {
+    void Finish() {
         --endPoint.mWaiting;
         delete this;
     }
