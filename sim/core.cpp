@@ -15,6 +15,7 @@ constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
 std::array<bool, 256> asserted_interrupts{};
 uint32_t frequency = kBootCoreFrequency;
 uint32_t first_tick = 0;
+bool requested_since_sleep = false;
 
 // The cycle counter stood at `base_count` at `base_time`, and has run at `frequency` since.
 bool counting = false;
@@ -25,12 +26,17 @@ uint32_t tick_cycles = 0;
 void tick();
 Timer tick_timer(tick);
 
+void request(uint8_t exception) {
+    requested_since_sleep = true;
+    processor::pend(exception);
+}
+
 void schedule_tick() {
     tick_timer.start(Duration(tick_cycles * kNanosecondsPerSecond / frequency));
 }
 
 void tick() {
-    processor::pend(processor::kSysTickException);
+    request(processor::kSysTickException);
     schedule_tick();
 }
 
@@ -47,7 +53,7 @@ const Command kTick("tick N", set_first_tick);
 } // namespace
 
 void pulse_interrupt(uint8_t irq) {
-    processor::pend(processor::kFirstIrqException + irq);
+    request(processor::kFirstIrqException + irq);
 }
 
 void set_interrupt(uint8_t irq, bool asserted) {
@@ -56,6 +62,13 @@ void set_interrupt(uint8_t irq, bool asserted) {
 
 bool interrupt_asserted(uint8_t irq) {
     return asserted_interrupts[irq];
+}
+
+// A request may have come on the processor's very way here. Sleeping on it would make it late, and
+// would merge a tick with the next.
+void wait_for_interrupt() {
+    if(!requested_since_sleep) sleep_to_next_event();
+    requested_since_sleep = false;
 }
 
 uint32_t core_frequency() {

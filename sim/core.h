@@ -16,6 +16,9 @@ void set_interrupt(uint8_t irq, bool asserted);
 /// Unlike the rest, this may be called from outside the world.
 bool interrupt_asserted(uint8_t irq);
 
+/// Lets the processor sleep until an interrupt may be pending.
+void wait_for_interrupt();
+
 inline constexpr uint32_t kBootCoreFrequency = 32'000'000;
 
 /// The frequency that the core really runs at, whatever the firmware believes.

@@ -1,7 +1,5 @@
 // Device time belongs to the world, so on both boards the core's two counters live there.
 
-#include "sim/clock.h"
-
 #include "platform/soc/cpu/cpu.h"
 #include "sim/core.h"
 #include "sim/world.h"
@@ -16,7 +14,7 @@ bool trace_enabled = false;
 } // namespace
 
 void wait_for_interrupt() {
-    sim::call([] { sim::sleep_to_next_event(); });
+    sim::call([] { sim::wait_for_interrupt(); });
 }
 
 void start_system_tick(uint32_t reload) {

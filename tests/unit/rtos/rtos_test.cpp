@@ -8,6 +8,7 @@
 #include "platform/rtos/scheduler.h"
 #include "platform/rtos/semaphore.h"
 #include "platform/rtos/stream_buffer.h"
+#include "platform/soc/cpu/cpu.h"
 #include "tests/unit/harness/harness.h"
 
 using harness::Thread;
@@ -63,6 +64,26 @@ TEST(Scheduler, SleepersWakeOnTheirOwnTick) {
         const Thread d([&] { sleep(20); }, kHigh);
     }
     EXPECT_EQ(woke, (std::vector<rtos::Ticks>{10, 20, 30, 30}));
+}
+
+TEST(Scheduler, NoTickIsLostHoweverCloseToItTheProcessorFallsAsleep) {
+    const uint32_t cycles_per_tick = SystemCoreClock / rtos::kTicksPerSecond;
+    rtos::delay(1);
+    const uint32_t first_cycle = cpu::cycle_count();
+    const rtos::Ticks first_tick = rtos::tick_count();
+
+    // Each round stays busy for one call longer, until the last ones are busy past the tick.
+    for(uint32_t calls = 0; calls < 100; ++calls) {
+        const uint32_t start = cpu::cycle_count();
+        while(cpu::cycle_count() - start < cycles_per_tick / 100 * 98) {
+        }
+        for(uint32_t call = 0; call < calls; ++call) {
+            cpu::cycle_count();
+        }
+        rtos::delay(2);
+    }
+    const uint32_t cycles = cpu::cycle_count() - first_cycle;
+    EXPECT_EQ(rtos::tick_count() - first_tick, (cycles + cycles_per_tick / 2) / cycles_per_tick);
 }
 
 TEST(Scheduler, SwitchWaitsForTheEndOfAnInterruptACriticalSectionOrASuspension) {
