@@ -56,6 +56,10 @@ void boot() {
     kova_init();
     kova_log_set_level(KovaLogLevelDebug);
     kova_hal_init_early();
+    if(GTEST_FLAG_GET(filter).starts_with("BeforeScheduler.")) {
+        kova_log_add_port_handler({on_log, nullptr});
+        run_tests(nullptr);
+    }
     kova_thread_start(kova_thread_alloc_ex("Init", kStackSize, init, nullptr));
     kova_run();
 }
