@@ -14,12 +14,34 @@ function(qelo_expose target path)
     endif()
 endfunction()
 
+# Only platform/ may see sim/, and may not pass it on. In turn sim/ may see only the layouts of
+# the chip's registers and the radio's records, and the copy of mbedTLS that both sides share.
+function(qelo_check_border layer name uses private)
+    if(layer STREQUAL "sim")
+        set(across ${uses} ${private})
+        list(FILTER across EXCLUDE REGEX "^sim(_|$)")
+        list(REMOVE_ITEM across soc_registers radio_records mbedtls_library)
+    else()
+        set(across ${uses})
+        if(NOT layer STREQUAL "platform")
+            list(APPEND across ${private})
+        endif()
+        list(FILTER across INCLUDE REGEX "^sim(_|$)")
+    endif()
+    if(across)
+        message(FATAL_ERROR "${name} may not use ${across} across the border of sim/")
+    endif()
+endfunction()
+
 # qelo_library(name [SOURCES file...] [HEADERS file...] [USES target...] [PRIVATE target...])
 #
 # Users of `name` see this folder's headers (or only HEADERS) and those of USES, but not those of
 # PRIVATE. Libraries may use each other. The sources are compiled by the target `name.objects`.
 function(qelo_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;USES;PRIVATE")
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX MATCH "^[^/]+" layer ${folder})
+    qelo_check_border(${layer} ${name} "${arg_USES}" "${arg_PRIVATE}")
 
     if(arg_HEADERS)
         foreach(header IN LISTS arg_HEADERS)
@@ -36,7 +58,7 @@ function(qelo_library name)
         return()
     endif()
     add_library(${name}.objects OBJECT ${arg_SOURCES})
-    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/sim(/|$)")
+    if(layer STREQUAL "sim")
         set(side world)
     else()
         set(side firmware)

@@ -6,7 +6,7 @@ add_link_options(-no-pie ${sanitizers})
 
 # Our formatter reads `l` as 32 bits, as on the chip, so only the M4 build can check formats.
 target_compile_options(firmware_options INTERFACE -Wno-format
-    "SHELL:-include ${PROJECT_SOURCE_DIR}/platform/libc/linux/bindings.h")
+    "SHELL:-include \"${PROJECT_SOURCE_DIR}/platform/libc/linux/bindings.h\"")
 
 # Makes the board's program from the firmware's `main`, given as to qelo_executable.
 function(qelo_add_device)
