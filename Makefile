@@ -42,11 +42,14 @@ unit-test: linux
 	ctest --preset linux --parallel $(JOBS)
 
 system-test: build $(CONTROLLER)/node_modules
-	$(PYTHON) -m pytest --numprocesses $(JOBS)
+	PATH="$(CURDIR)/build/node:$$PATH" $(PYTHON) -m pytest --numprocesses $(JOBS)
 
-# The Matter controller of the system tests. It needs Node.js 20.19 or later, with npm.
-$(CONTROLLER)/node_modules: $(CONTROLLER)/package-lock.json
-	npm --prefix $(CONTROLLER) ci --engine-strict --ignore-scripts --no-audit --no-fund
+build/node/node:
+	tools/fetch-node $(@D)
+
+# The Matter controller of the system tests.
+$(CONTROLLER)/node_modules: $(CONTROLLER)/package-lock.json | build/node/node
+	npm --prefix $(CONTROLLER) ci --loglevel=error --ignore-scripts --no-audit --no-fund
 	touch $@
 
 format: build/set-up
