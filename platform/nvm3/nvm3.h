@@ -1,6 +1,8 @@
 /// NVM3: data objects and counters under 20-bit keys, in the last 40 KB of the flash.
 ///
-/// Every operation is atomic across a power cut, and runs between the two lock hooks.
+/// Every operation is atomic across a power cut, and runs between the two lock hooks. Half of
+/// the flash is kept for repacking, so the objects can fill 20 KB, counting 12 bytes more for each.
+/// Five Matter fabrics at their limits, the Matter configuration and the BLE bond take about 13 KB.
 #pragma once
 
 #include <cstddef>

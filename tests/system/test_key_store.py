@@ -218,6 +218,19 @@ def test_a_torn_write_is_an_error_and_spares_earlier_records(keys, shell, device
     assert_signs(tls, 0, SCALAR_KEY)
 
 
+def test_a_key_pair_torn_between_its_records_is_never_completed(keys, shell, device, tls):
+    device.run(3000)  # What the services store after booting would count towards the cut.
+    device.command(f"cut {HEADER_SIZE + 65}")
+    shell.type("crypto gen_csr 0 10 0 CN=a\r")
+    device.wait_for_halt()
+    device.restart()
+    shell.spawn()
+
+    assert "Duplicate key" in keys.refused("gen_csr 0 10 0 CN=a")
+    assert keys.list() == [(PUBLIC, 0x10)]
+    assert tls.sign(0, b"data") is None
+
+
 def test_flash_failures_are_reported(keys, backup, device):
     for function, arguments, error in [
         ("read", "dump", "Failed to read from NWP flash:: 0x00000007"),

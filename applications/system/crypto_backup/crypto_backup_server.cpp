@@ -29,8 +29,8 @@ constexpr KovaWait kAccessTimeout = 800;
 
 struct CryptoBackupServer {
     IntercomChannel* intercom_ch;
-    KovaSemaphore*
-        access_semaphore; ///< Held from a request's arrival until its worker has stopped.
+    /// Held from a request's arrival until its worker has stopped.
+    KovaSemaphore* access_semaphore;
     uint32_t buffer_size; ///< Of the request as it arrived.
     CryptoBackupEvent* buffer;
 };

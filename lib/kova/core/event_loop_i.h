@@ -81,8 +81,8 @@ struct KovaEventLoop {
     // only in a critical section. The rest is the owner's alone.
     rtos::List<KovaEventLoopItem, &KovaEventLoopItem::table_node> items{};
     rtos::List<KovaEventLoopItem, &KovaEventLoopItem::ready_node> waiting_list{};
-    rtos::List<KovaEventLoopTimer, &KovaEventLoopTimer::armed_node>
-        timer_list{}; ///< Soonest first.
+    /// Soonest first.
+    rtos::List<KovaEventLoopTimer, &KovaEventLoopTimer::armed_node> timer_list{};
     rtos::List<KovaEventLoopTimer, &KovaEventLoopTimer::request_node> timer_queue{};
     rtos::List<PendingCall, &PendingCall::node> pending_queue{};
     Tick tick{};
