@@ -109,7 +109,7 @@ def test_a_repeated_or_altered_message_is_not_obeyed(node, peer, admin):
         exchange = admin.exchange()
         return exchange, exchange.packet(INVOKE, invoke_request(TOGGLE))
 
-    late, (exchange, packet) = toggle(), toggle()
+    (overtaken, late), (exchange, packet) = toggle(), toggle()
     for position in range(len(packet)):
         altered = bytearray(packet)
         altered[position] ^= 1 << position % 8
@@ -128,8 +128,10 @@ def test_a_repeated_or_altered_message_is_not_obeyed(node, peer, admin):
     assert answer.acknowledged == struct.unpack_from("<I", packet, 4)[0]
 
     # One that was merely overtaken counts once, until it falls out of the window.
-    for _ in range(2):
-        peer.send(late[1])
+    peer.send(late)
+    overtaken.receive()
+    overtaken.finish()
+    peer.send(late)
     assert switchings(node, peer) == [False]
     _, too_late = toggle()
     admin.session.counter += 40
