@@ -10,6 +10,7 @@ service(input_srv               InputSrv             input              1024)
 service(tls_crypto_server_init  TlsCryptoServer      tls_crypto_server  1024)
 service(wifi_srv                WifiSrv              wifi               4096)
 service(status_lights_srv       StatusLightsSrv      status_lights      1024)
+service(ble_srv                 BleSrv               ble                4096)
 service(matter_srv              MatterSrv            matter             8192)
 
 # Start hooks then run from top to bottom. One that waits holds up those below it.

@@ -16,7 +16,9 @@ from matter_peer import Authority, Peer, commissioner
 from network import Network
 from tools.host import Device
 from tools.host.air import Air
+from tools.host.channels.ble import Ble
 from tools.host.channels.shell import Shell
+from tools.host.phone import Phone
 
 BUILD = pathlib.Path(__file__).resolve().parents[2] / "build"
 
@@ -55,6 +57,22 @@ def shell(device):
     session = Shell(device)
     session.spawn()
     return session
+
+
+@pytest.fixture
+def ble(device):
+    """The BLE channel of a device that has its five services, and advertises."""
+    channel = Ble(device)
+    channel.start()
+    return channel
+
+
+@pytest.fixture
+def phone(ble, device):
+    """Phone 1, connected to that device but not paired."""
+    phone = Phone(device)
+    assert phone.connect()
+    return phone
 
 
 @pytest.fixture

@@ -1,0 +1,104 @@
+#include <cstring>
+
+#include "applications/services/ble/ble_i.h"
+#include "lib/kova/core/check.h"
+#include "lib/kova/core/log.h"
+#include "lib/kova/core/record.h"
+#include "lib/toolbox_k71/wire.h"
+
+namespace {
+
+constexpr KovaWait kLockTimeout = 100;
+
+void ble_receive_system_frame(Ble* ble, const BleIntercomFrameHeader& header,
+                              std::span<const uint8_t> message) {
+    if(header.command == BleCommandUnknown || header.command >= BleCommandCount) {
+        KOVA_LOG_W(kBleTag, "Ignoring the command %u", header.command);
+    } else if(!ble_intercom_frame_data(message)) {
+        KOVA_LOG_W(kBleTag, "Ignoring a command that lacks some of its data");
+    } else if(kova_semaphore_acquire(ble->mailbox_lock, kLockTimeout) != KovaStatusOk) {
+        KOVA_LOG_W(kBleTag, "Packet lost!");
+    } else {
+        std::memcpy(&ble->mailbox, message.data(), message.size());
+        kova_event_loop_set_custom_event(ble->event_loop, BleEventTypeFrameReceived);
+    }
+}
+
+// Runs on the link's receive thread.
+void ble_backend_intercom_rx_callback(const void* data, size_t size, void* context) {
+    kova_assert(context);
+    auto* ble = static_cast<Ble*>(context);
+    const std::span message{static_cast<const uint8_t*>(data), size};
+
+    const std::optional header = wire::read_prefix<BleIntercomFrameHeader>(message);
+    if(!header || size >= kBleFrameLimit) {
+        KOVA_LOG_W(kBleTag, "Ignoring a message of %zu bytes", size);
+    } else if(header->source == BleIntercomFrameSourceUnknown ||
+              header->frame_type == BleIntercomFrameTypeUnknown) {
+        KOVA_LOG_W(kBleTag, "Ignoring a message without a source or a type");
+    } else if(header->source == BleIntercomFrameSourceSystem) {
+        ble_receive_system_frame(ble, *header, message);
+    } else if(header->service_index >= kBleServiceCount) {
+        KOVA_LOG_W(kBleTag, "Ignoring a message for service %u", header->service_index);
+    } else {
+        ble_service_process_mailbox(ble->services[header->service_index], message);
+    }
+}
+
+void ble_custom_event_callback(uint32_t events, void* context) {
+    auto* ble = static_cast<Ble*>(context);
+    if(!(events & BleEventTypeFrameReceived)) return;
+
+    if(kova_mutex_acquire(ble->ble_lock, kLockTimeout) == KovaStatusOk) {
+        ble_command_engine_run(&ble->engine, &ble->mailbox, ble);
+        kova_mutex_release(ble->ble_lock);
+    } else {
+        KOVA_LOG_W(kBleTag, "Unable to lock BLE");
+    }
+    kova_semaphore_release(ble->mailbox_lock);
+}
+
+void ble_event_loop_msg_queue_handler(KovaEventLoopObject* object, void* context) {
+    auto* ble = static_cast<Ble*>(context);
+    kova_assert(ble && object == ble->message_queue.handle());
+
+    const std::optional service = ble->message_queue.get();
+    if(!service) {
+        KOVA_LOG_W(kBleTag, "Unable to get message from queue!");
+        return;
+    }
+    const bool result = ble_service_process(*service);
+    if(ble->service_post_process_callback) {
+        ble->service_post_process_callback(*service, result, ble);
+    }
+}
+
+Ble* ble_alloc() {
+    auto* ble = new Ble;
+    kova_event_loop_set_custom_event_callback(ble->event_loop, ble_custom_event_callback, ble);
+    kova_event_loop_subscribe_message_queue(ble->event_loop, ble->message_queue.handle(),
+                                            KovaEventLoopEventIn, ble_event_loop_msg_queue_handler,
+                                            ble);
+
+    // A frame can arrive before the opening of the channel has returned, so the services come
+    // first.
+    for(const BleServiceDescriptor& descriptor : service_config) {
+        ble->services[descriptor.index] = ble_service_alloc(&descriptor, &ble->message_queue);
+    }
+    auto* intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
+    ble->intercom_ch = intercom_channel_open(intercom, IntercomChannelIdBle,
+                                             ble_backend_intercom_rx_callback, ble);
+    for(BleServiceObject* service : ble->services) {
+        service->intercom_ch = ble->intercom_ch;
+    }
+
+    kova_record_create(RECORD_BLE, ble);
+    return ble;
+}
+
+} // namespace
+
+int32_t ble_srv(void*) {
+    kova_event_loop_run(ble_alloc()->event_loop);
+    return 0;
+}

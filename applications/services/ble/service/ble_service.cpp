@@ -1,0 +1,75 @@
+#include <algorithm>
+
+#include "applications/services/ble/service/ble_service_i.h"
+#include "lib/kova/core/check.h"
+#include "lib/kova/core/log.h"
+
+namespace {
+
+constexpr char TAG[] = "BleServiceBase";
+
+// Together they stay inside the window of the link's watchdog.
+constexpr KovaWait kFrameLockTimeout = 500;
+constexpr KovaWait kEnqueueTimeout = 100;
+
+} // namespace
+
+BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor,
+                                    BleServiceQueue* queue) {
+    kova_assert(descriptor && queue);
+    auto* service = new BleServiceObject{descriptor, queue};
+    service->chars.reserve(descriptor->char_descriptors.size());
+    for(const BleCharacteristicDescriptor& characteristic : descriptor->char_descriptors) {
+        kova_assert(characteristic.intercom_index == service->chars.size());
+        service->chars.emplace_back(&characteristic);
+    }
+    return service;
+}
+
+void ble_service_process_mailbox(BleServiceObject* service, std::span<const uint8_t> message) {
+    kova_assert(service);
+    kova_check(message.size() < kBleFrameLimit);
+
+    if(kova_semaphore_acquire(service->frame_lock, kFrameLockTimeout) != KovaStatusOk) {
+        KOVA_LOG_W(TAG, "%s - frame lock failed", service->config->name);
+        return;
+    }
+    service->frame_buf.assign(message.begin(), message.end());
+    service->frame_pending = true;
+    ble_service_enqueue_run(service);
+}
+
+void ble_service_enqueue_run(BleServiceObject* service) {
+    if(!service->message_queue->put(service, kEnqueueTimeout)) {
+        KOVA_LOG_W(TAG, "%s - unable to enqueue for processing", service->config->name);
+    }
+}
+
+bool ble_service_process(BleServiceObject* service) {
+    const kova::LockGuard lock{service->service_lock};
+
+    // What the phone wrote goes first, or an Update of the same characteristic would wipe it out.
+    if(std::ranges::any_of(service->chars, &BleCharacteristicObject::modified)) {
+        ble_service_command_handler_run(service);
+    }
+    if(!service->frame_pending) return false;
+
+    const bool result = ble_service_target_execute(service, service->frame_buf);
+    service->frame_pending = false;
+    if(kova_semaphore_release(service->frame_lock) != KovaStatusOk) {
+        KOVA_LOG_W(TAG, "%s - frame unlock failed", service->config->name);
+    }
+    return result;
+}
+
+bool ble_service_is_ready(const BleServiceObject* service) {
+    return service->ready;
+}
+
+void ble_service_set_error(BleServiceObject* service, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    kova_string_vprintf(service->error, format, arguments);
+    va_end(arguments);
+    service->ready = false;
+}

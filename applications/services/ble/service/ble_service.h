@@ -1,0 +1,55 @@
+/// The mirror of one GATT service: it holds the values, and trades them with the host.
+#pragma once
+
+#include <atomic>
+
+#include "applications/services/ble/service/ble_characteristic.h"
+#include "lib/kova/core/message_queue.h"
+#include "lib/kova/core/mutex.h"
+#include "lib/kova/core/semaphore.h"
+#include "lib/kova/core/string.h"
+
+struct BleServiceObject;
+
+/// The services that want a turn on "BleSrv".
+using BleServiceQueue = kova::Queue<BleServiceObject*>;
+
+struct BleServiceObject {
+    const BleServiceDescriptor* config;
+    BleServiceQueue* message_queue;
+    /// Must be set before the first turn.
+    IntercomChannel* intercom_ch = nullptr;
+
+    /// Held for a whole turn, and by the worker while it touches the characteristics.
+    KovaMutex* service_lock = kova_mutex_alloc(KovaMutexTypeNormal);
+    /// By their `intercom_index`.
+    std::vector<BleCharacteristicObject> chars = {};
+
+    /// Taken by the receive thread to fill the buffer, and given back once that has been executed.
+    KovaSemaphore* frame_lock = kova_semaphore_alloc(1, 1);
+    std::vector<uint8_t> frame_buf = {};
+    std::atomic<bool> frame_pending = false;
+
+    /// The last error. It is never cleared, and goes to the host with every reply.
+    KovaString* error = kova_string_alloc();
+    /// The service has been registered, and has met no error since.
+    bool ready = false;
+    /// The radio has all its attributes.
+    bool registered = false;
+    /// Its start handle, from the moment the radio knows of it.
+    uint16_t handle = 0;
+};
+
+BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor, BleServiceQueue* queue);
+
+/// Takes a message with a whole header, on the link's receive thread. It waits up to 600 ms, and
+/// drops the message if the one before it is still there after 500.
+void ble_service_process_mailbox(BleServiceObject* service, std::span<const uint8_t> message);
+
+/// Asks for a turn, in which any modified values go to the host. Waits up to 100 ms.
+void ble_service_enqueue_run(BleServiceObject* service);
+
+/// One turn, on "BleSrv". Returns whether it has executed a frame from the host with success.
+bool ble_service_process(BleServiceObject* service);
+
+bool ble_service_is_ready(const BleServiceObject* service);

@@ -1,0 +1,34 @@
+/// What the files of a GATT service share. All of it runs in a turn, under the service's lock.
+#pragma once
+
+#include "applications/services/ble/service/ble_service.h"
+
+/// Replaces the error text and clears `ready`.
+[[gnu::format(printf, 2, 3)]] void ble_service_set_error(BleServiceObject* service,
+                                                         const char* format, ...);
+
+/// Carries out a message from the host, and answers it if it is an Init or an Update request.
+bool ble_service_target_execute(BleServiceObject* service, std::span<const uint8_t> message);
+
+/// Sends the host the modified values, however few.
+void ble_service_command_handler_run(BleServiceObject* service);
+
+/// A pack is a count, and then that many of these headers, each followed by its value.
+using BleCharacteristicCountType = uint8_t;
+
+struct BleCharacteristicDataHeader {
+    uint8_t index;
+    uint8_t data_size;
+};
+
+using BleServiceExtraAction = void (*)(const BleCharacteristicObject* characteristic);
+
+/// Gives each value of a pack to its characteristic, and then calls `extra_action` if there is one.
+/// If any entry is bad it changes nothing, and returns false.
+bool ble_service_parse_intercom_service_data(BleServiceObject* service,
+                                             std::span<const uint8_t> pack,
+                                             BleServiceExtraAction extra_action);
+
+/// Makes a pack of the modified values the frame's data. They then count as sent.
+void ble_service_create_intercom_service_data_pack(BleServiceObject* service,
+                                                   BleIntercomFrameGeneric* frame);

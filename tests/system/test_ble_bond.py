@@ -1,0 +1,157 @@
+"""Pairing, and the one bond that the device keeps."""
+
+import pytest
+
+from tools.host.channels.ble import BATTERY_LEVEL, Command, Pairing, Reply, State, Status
+from tools.host.phone import Phone, advertising
+
+# Where phone 1 keeps the parts of its key.
+DIVERSIFIER, RANDOM_NUMBER, KEY = 26, 28, 36
+
+LEFT_BONDED = Status(State.ADVERTISING, Pairing.PAIRED)
+LEFT_UNBONDED = Status(State.ADVERTISING, Pairing.NOT_PAIRED)
+
+
+def secured(phone):
+    return Status(State.CONNECTED, Pairing.PAIRED, phone.address)
+
+
+def audience(device):
+    return advertising(device)[0]
+
+
+def restart(ble):
+    ble.device.restart()
+    ble.start()
+
+
+def leave(ble, phone):
+    """The status with which the host is told."""
+    assert phone.disconnect()
+    return ble.report()
+
+
+def comes_back(ble, phone):
+    """Whether the phone can connect and encrypt, and the host then hears of it."""
+    return phone.connect() and phone.encrypt() and ble.report() == secured(phone)
+
+
+@pytest.fixture
+def bonded(ble, phone):
+    """Phone 1, which has paired and left."""
+    assert phone.pair()
+    assert ble.report() == secured(phone)
+    assert leave(ble, phone) == LEFT_BONDED
+    return phone
+
+
+def test_a_bond_outlasts_a_restart_and_shuts_strangers_out(ble, bonded, device):
+    stranger = Phone(device, 2)
+    assert audience(device) == "bonded" and not stranger.connect()
+    key = (device.state_dir / "phones.bin").read_bytes()[KEY : KEY + 16]
+    assert key.hex() not in device.log.lower() and key[::-1].hex() not in device.log.lower()
+
+    restart(ble)
+    assert ble.status() == LEFT_BONDED and not stranger.connect()
+    ble.command(Command.SET_DEVICE_NAME, b"Mine\0")
+    assert advertising(device)[1].endswith(b"Mine") and not stranger.connect()
+
+    assert bonded.connect()
+    device.run(100)
+    assert ble.receive_all() == []
+    assert bonded.encrypt()
+    assert ble.report() == ble.status() == secured(bonded)
+    device.run(100)
+    assert ble.receive_all() == []
+    assert leave(ble, bonded) == ble.status() == LEFT_BONDED
+
+
+@pytest.mark.parametrize("offset", [DIVERSIFIER, RANDOM_NUMBER, KEY])
+def test_only_the_bonds_own_key_is_reported_as_a_connection(ble, bonded, device, offset):
+    device.power_off()
+    path = device.state_dir / "phones.bin"
+    keys = bytearray(path.read_bytes())
+    keys[offset] ^= 1
+    path.write_bytes(keys)
+    device.power_on()
+    device.boot()
+    ble.start()
+
+    assert bonded.connect() and not bonded.encrypt()
+    assert bonded.was_dropped() == (offset == KEY)
+    bonded.disconnect()
+    assert ble.report() == LEFT_BONDED
+
+    # Pairing again is the way out, and replaces the stored key.
+    assert bonded.connect() and bonded.pair()
+    assert ble.report() == secured(bonded)
+    device.run(100)
+    restart(ble)
+    assert comes_back(ble, bonded)
+
+
+def test_a_pairing_that_fails_or_is_abandoned_leaves_the_old_bond(ble, bonded, device):
+    assert bonded.connect()
+    device.command("fail rsi_ble_smp_pair_response 1")
+    bonded.begin("pair")
+    assert not bonded.outcome("pair", 31_000)
+    assert bonded.encrypt() and ble.report() == secured(bonded)
+    assert leave(ble, bonded) == LEFT_BONDED
+
+    # The link is encrypted with the new key after 30 ms, and the keys are handed out after 60.
+    for patience_ms in 20, 55:
+        assert bonded.connect()
+        device.run(20)
+        encryptions = device.log.count("EncryptStarted")
+        bonded.begin("pair")
+        device.run(patience_ms)
+        assert leave(ble, bonded) == LEFT_BONDED and not bonded.outcome("pair")
+        device.run(50)
+        assert device.log.count("EncryptStarted") - encryptions == (patience_ms > 30)
+
+        assert audience(device) == "bonded" and comes_back(ble, bonded)
+        leave(ble, bonded)
+    restart(ble)
+    assert comes_back(ble, bonded)
+
+
+def test_no_bond_comes_of_half_a_first_pairing(ble, phone, device):
+    assert not phone.encrypt()
+    phone.begin("pair")
+    device.wait_for_log("BLEWorkerSmpEncryptStarted")
+    assert leave(ble, phone) == LEFT_UNBONDED and not phone.outcome("pair")
+    assert audience(device) == "open"
+
+    device.command("fail rsi_ble_resolvlist 1")
+    assert phone.connect() and phone.pair()
+    assert leave(ble, phone) == LEFT_UNBONDED and audience(device) == "open"
+    assert ble.command(Command.FORGET_PAIRING) == Reply(0)
+
+
+def test_a_bond_that_cannot_be_saved_lasts_until_the_restart(ble, phone, device):
+    device.command("fail nvm3_writeData 1")
+    assert phone.pair()
+    device.wait_for_log("Failed to save Security")
+    assert leave(ble, phone) == LEFT_BONDED
+    assert comes_back(ble, phone)
+
+    restart(ble)
+    assert ble.status() == LEFT_UNBONDED
+
+
+def test_forgetting_makes_room_for_another_phone(ble, bonded, device):
+    assert ble.command(Command.FORGET_PAIRING) == Reply(1)
+    assert ble.status() == LEFT_UNBONDED and audience(device) == "open"
+    assert bonded.connect() and not bonded.encrypt()
+    assert leave(ble, bonded) == LEFT_UNBONDED
+
+    other = Phone(device, 2)
+    assert other.connect() and other.pair()
+    assert ble.report() == secured(other)
+    assert leave(ble, other) == LEFT_BONDED
+    assert not bonded.connect() and comes_back(ble, other)
+
+    assert ble.command(Command.FORGET_PAIRING) == Reply(1)
+    assert other.read(BATTERY_LEVEL.uuid)
+    restart(ble)
+    assert ble.status() == LEFT_UNBONDED and audience(device) == "open"

@@ -1,0 +1,159 @@
+"""Values between a phone and the host, and what happens when either lets the other down."""
+
+import random
+
+import pytest
+
+from tools.host.channels.ble import (
+    BATTERY_LEVEL,
+    EVENT_FLAGS,
+    HM10_RX,
+    HM10_TX,
+    UART_COUNT,
+    UART_RX,
+    UART_TX,
+    Reply,
+    State,
+)
+
+LONGEST = bytes(range(237))
+
+
+def chunks(data, size):
+    return [data[start : start + size] for start in range(0, len(data), size)]
+
+
+def passes_through(ble, phone, characteristic, value):
+    """Whether a write reaches the host, and is answered once the host has confirmed it."""
+    phone.begin("write", characteristic.uuid, value.hex())
+    received = ble.written(characteristic)
+    ble.confirm(characteristic)
+    return phone.outcome("write") and received == value
+
+
+@pytest.mark.parametrize("mtu", [23, 240])
+@pytest.mark.parametrize(
+    "rx, tx, longest", [(UART_RX, UART_TX, 237), (HM10_RX, HM10_TX, 100)], ids=["nordic", "hm10"]
+)
+def test_a_uart_carries_both_directions_at_once(ble, phone, device, mtu, rx, tx, longest):
+    assert phone.do("mtu", mtu) and phone.subscribe(tx.uuid)
+    chance = random.Random(mtu)
+    sizes = [longest, 1, *(chance.randint(1, longest) for _ in range(18))]
+    up = [chance.randbytes(size) for size in sizes]
+    down = [chance.randbytes(size) for size in sizes]
+
+    for value in up:
+        phone.begin("write", rx.uuid, value.hex())
+    received = []
+    for value in down:
+        # The phone's next write lands before, amid or after the chunks of this update.
+        device.run(chance.randrange(10))
+        ble.begin_update(tx, value)
+        received.append(ble.written(rx))
+        ble.confirm(rx)
+        assert ble.update_reply(tx) == Reply(1)
+    device.run(20)
+
+    assert received == up
+    assert phone.outcomes("write") == [True] * len(up)
+    assert phone.values(tx.uuid) == [chunk for value in down for chunk in chunks(value, mtu - 3)]
+    assert ble.receive_all() == []
+
+
+def test_a_subscription_and_an_mtu_last_for_one_connection(ble, phone):
+    updates = {BATTERY_LEVEL: b"\x2a", EVENT_FLAGS: b"flag", UART_TX: LONGEST}
+    assert phone.do("mtu", 517)
+    for characteristic, value in updates.items():
+        assert phone.subscribe(characteristic.uuid)
+        assert ble.update(characteristic, value) == Reply(1)
+        assert phone.values(characteristic.uuid) == [value]
+
+    phone.disconnect()
+    ble.report()
+    assert phone.connect()
+    for characteristic, value in updates.items():
+        assert ble.update(characteristic, value[::-1]) == Reply(1)
+        assert phone.values(characteristic.uuid) == []
+        assert phone.read(characteristic.uuid) == value[::-1]
+
+    assert phone.subscribe(UART_TX.uuid)
+    ble.update(UART_TX, LONGEST)
+    assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
+
+
+def test_a_write_amid_indications_of_the_same_service(ble, phone, device):
+    assert phone.subscribe(UART_TX.uuid)
+    ble.begin_update(UART_TX, LONGEST)
+    device.run(30)
+    phone.begin("write", UART_COUNT.uuid, b"mine".hex())
+    # This is there first when the indications end, but must not wipe out the phone's value.
+    ble.begin_update(UART_COUNT, b"host")
+
+    assert ble.written(UART_COUNT) == b"mine"
+    assert [ble.update_reply(UART_TX), ble.update_reply(UART_COUNT)] == [Reply(1)] * 2
+    assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
+    ble.confirm(UART_COUNT)
+    assert phone.outcome("write")
+
+
+def test_an_empty_or_oversized_write_is_answered_and_goes_no_further(ble, phone):
+    assert passes_through(ble, phone, UART_COUNT, b"good")
+    for characteristic, size in (UART_COUNT, 0), (UART_COUNT, 5), (UART_RX, 238), (HM10_RX, 500):
+        assert phone.write(characteristic.uuid, b"x" * size)
+    assert ble.receive_all() == []
+    assert [phone.read(c.uuid) for c in (UART_COUNT, HM10_RX)] == [b"good", b"rx"]
+    assert passes_through(ble, phone, UART_RX, LONGEST)
+
+
+@pytest.mark.parametrize("mishap", ["leaves", "never confirms", "radio refuses"])
+def test_indications_that_come_to_nothing_free_the_service(ble, phone, device, mishap):
+    assert phone.subscribe(UART_TX.uuid)
+    if mishap == "never confirms":
+        assert phone.do("stall")
+    if mishap == "radio refuses":
+        device.command("fail rsi_ble_indicate_value 1")
+    ble.begin_update(UART_TX, LONGEST)
+    device.run(30)
+    if mishap == "leaves":
+        phone.disconnect()
+
+    assert ble.update_reply(UART_TX, 6000 if mishap == "never confirms" else 100).result
+    assert ble.report().state == State.ADVERTISING
+    assert phone.was_dropped() == (mishap != "leaves")
+    assert len(phone.values(UART_TX.uuid)) < 12
+
+    assert phone.connect() and phone.subscribe(UART_TX.uuid)
+    assert ble.update(UART_TX, LONGEST).result
+    assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
+
+
+def test_a_phone_that_leaves_in_mid_write(ble, phone):
+    phone.begin("write", UART_RX.uuid, "01")
+    assert ble.written(UART_RX) == b"\x01"
+    phone.disconnect()
+    assert not phone.outcome("write")
+    assert ble.report().state == State.ADVERTISING
+
+    assert phone.connect()
+    phone.begin("write", HM10_RX.uuid, "02")
+    assert ble.written(HM10_RX) == b"\x02"
+    ble.confirm(UART_RX)
+    ble.status()
+    assert phone.outcomes("write") == []
+    ble.confirm(HM10_RX)
+    assert phone.outcome("write")
+
+
+def test_a_host_that_never_confirms_holds_up_only_the_phones_writes(ble, phone, device):
+    assert phone.subscribe(UART_TX.uuid)
+    phone.begin("write", UART_RX.uuid, "01")
+    ble.written(UART_RX)
+    device.run(20_000)
+    assert phone.outcomes("write") == []
+    assert ble.update(UART_TX, b"still here").result
+    assert phone.values(UART_TX.uuid) == [b"still here"]
+
+    assert not phone.outcome("write", 11_000)
+    assert ble.report().state == State.ADVERTISING
+    assert phone.connect()
+    assert passes_through(ble, phone, UART_RX, b"again")
