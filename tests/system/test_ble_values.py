@@ -1,6 +1,7 @@
 """Values between a phone and the host, and what happens when either lets the other down."""
 
 import random
+import re
 
 import pytest
 
@@ -12,8 +13,12 @@ from tools.host.channels.ble import (
     UART_COUNT,
     UART_RX,
     UART_TX,
+    Command,
     Reply,
+    Source,
     State,
+    Type,
+    encode,
 )
 
 LONGEST = bytes(range(237))
@@ -125,6 +130,34 @@ def test_indications_that_come_to_nothing_free_the_service(ble, phone, device, m
     assert phone.connect() and phone.subscribe(UART_TX.uuid)
     assert ble.update(UART_TX, LONGEST).result
     assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
+
+
+def test_a_busy_service_drops_messages_before_the_link_would_stop(ble, phone, device):
+    assert phone.subscribe(UART_TX.uuid) and phone.do("stall")
+    for _ in range(4):
+        ble.begin_update(UART_TX, b"x")
+        ble.send(encode(Source.SYSTEM, Type.REQUEST, Command.GET_STATUS))
+    assert ble.update_reply(UART_TX, 6000).result
+    device.run(200)
+    assert device.log.count("Nordic UART - frame lock failed") == 3
+    assert device.log.count("Packet lost!") == 3
+    assert ble.reply(Source.SYSTEM, Command.GET_STATUS).result
+    assert ble.update(UART_TX, b"y").result
+
+
+@pytest.mark.parametrize("action", ["tune", "mtu 100", "encrypt", "pair", f"write {HM10_RX.uuid}"])
+def test_a_restless_phone_does_not_starve_the_host(ble, phone, device, shell, board, action):
+    for _ in range(300):
+        phone.begin(action)
+    for _ in range(8):
+        device.run(250)
+        start = device.now
+        assert ble.update(BATTERY_LEVEL, b"\x01").result
+        assert device.now - start < 200
+
+    if board == "m4":
+        spare = re.findall(r"(?:Ble\w+|si91x_async\w+) .* 0x\w+ +\d+ +(\d+)", shell.run("top 0"))
+        assert len(spare) == 3 and min(map(int, spare)) >= 256
 
 
 def test_a_phone_that_leaves_in_mid_write(ble, phone):

@@ -56,6 +56,8 @@ void log_link_changes(const BleWorker* worker, uint32_t flags) {
         KOVA_LOG_I(TAG, "Feature received is 0x%04X", features[0] | features[1] << 8);
     }
     if(flags & kBleFlagPhyUpdate) {
+        // Not in the callback, where a phone that repeats this could outrank the link's threads.
+        KOVA_LOG_W(TAG, "ble_worker_phy_update_complete_event");
         const RsiBlePhyEvent& phy = worker->app_phy_update_complete;
         KOVA_LOG_I(TAG, "Tx Phy rate = 0x%x  and Rx Phy rate = 0x%x", phy.tx_phy, phy.rx_phy);
     }

@@ -36,7 +36,6 @@ void ble_worker_on_disconnect_event(uint16_t, const RsiBleDisconnectionEvent* ev
 }
 
 void ble_worker_phy_update_complete_event(uint16_t, const RsiBlePhyEvent* event) {
-    KOVA_LOG_W(TAG, "ble_worker_phy_update_complete_event");
     ble_worker_instance->app_phy_update_complete = *event;
     wake(kBleFlagPhyUpdate);
 }
@@ -95,61 +94,90 @@ void rsi_ble_on_le_security_keys(uint16_t, const RsiBleSecurityKeysEvent* event)
     wake(kBleFlagSecurityKeys);
 }
 
-// Events that only get a line in the log have their callbacks in place.
+// The remaining events only get a line in the log.
 
-constexpr RsiBleGapCallbacks kGapCallbacks = {
-    .advertising_report = [](uint16_t, auto) { KOVA_LOG_W(TAG, "ble_worker_on_adv_report_event"); },
-    .directed_advertising_report =
-        [](uint16_t, auto) { KOVA_LOG_W(TAG, "rsi_ble_on_directed_adv_report_event"); },
-    .enhanced_connection = ble_worker_on_enhance_conn_status_event,
-    .disconnection = ble_worker_on_disconnect_event,
-    .phy_update = ble_worker_phy_update_complete_event,
-    .connection_update = ble_worker_on_conn_update_complete_event,
-    .connection_parameters_request =
-        [](uint16_t status, auto) {
-            KOVA_LOG_W(TAG, "rsi_ble_on_remote_conn_params_request: %04X", status);
-        },
-};
+void ble_worker_on_adv_report_event(uint16_t, const RsiBleAdvertisingReport*) {
+    KOVA_LOG_W(TAG, "ble_worker_on_adv_report_event");
+}
 
-constexpr RsiBleSmpCallbacks kSmpCallbacks = {
-    .request = [](uint16_t, auto) { KOVA_LOG_W(TAG, "rsi_ble_on_smp_request"); },
-    .response = rsi_ble_on_smp_response,
-    .client_response = [](uint16_t, auto) { KOVA_LOG_W(TAG, "ble_on_cli_smp_response_event"); },
-    .passkey = [](uint16_t, auto) { KOVA_LOG_W(TAG, "rsi_ble_on_smp_passkey"); },
-    .secure_connections_method = [](uint16_t, auto) { KOVA_LOG_W(TAG, "rsi_ble_on_sc_method"); },
-    .failed = rsi_ble_on_smp_failed,
-    .encryption_started = rsi_ble_on_encrypt_started,
-    .ltk_request = rsi_ble_on_le_ltk_req_event,
-    .security_keys = rsi_ble_on_le_security_keys,
-};
+void rsi_ble_on_directed_adv_report_event(uint16_t, const RsiBleAdvertisingReport*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_directed_adv_report_event");
+}
 
-constexpr RsiBleGapExtendedCallbacks kGapExtendedCallbacks = {
-    .remote_features = ble_worker_simple_peripheral_on_remote_features_event,
-};
+void rsi_ble_on_remote_conn_params_request(uint16_t status, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_remote_conn_params_request: %04X", status);
+}
 
-constexpr RsiBleGattCallbacks kGattCallbacks = {
-    .characteristics_response =
-        [](uint16_t status, auto) {
-            KOVA_LOG_W(TAG, "rsi_ble_on_char_services_resp status: %04X", status);
-        },
-    .descriptors_response = [](uint16_t, auto) { KOVA_LOG_W(TAG, "rsi_ble_on_att_desc_resp_t"); },
-    .write = ble_worker_on_gatt_write_event,
-    .prepare_write = [](uint16_t status, auto) { KOVA_LOG_W(TAG, "Prep: %04X", status); },
-    .execute_write = [](uint16_t status, auto) { KOVA_LOG_W(TAG, "Exec: %04X", status); },
-    .mtu = ble_worker_on_mtu_event,
-    .error =
-        [](uint16_t status, const RsiBleAttributeErrorEvent* event) {
-            KOVA_LOG_W(TAG, "Status: %04X, err: %04X, handle: %04X", status, event->error,
-                       event->handle);
-        },
-    .indication_confirmation = ble_worker_on_indicate_confirmation_event,
-};
+void rsi_ble_on_smp_request(uint16_t, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_smp_request");
+}
+
+void rsi_ble_on_smp_passkey(uint16_t, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_smp_passkey");
+}
+
+void ble_on_cli_smp_response_event(uint16_t, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "ble_on_cli_smp_response_event");
+}
+
+void rsi_ble_on_sc_method(uint16_t, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_sc_method");
+}
+
+void rsi_ble_on_char_services_resp(uint16_t status, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_char_services_resp status: %04X", status);
+}
+
+void rsi_ble_on_att_desc_resp(uint16_t, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "rsi_ble_on_att_desc_resp_t");
+}
+
+void rsi_ble_on_gatt_prepare_write_event(uint16_t status, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "Prep: %04X", status);
+}
+
+void rsi_ble_on_execute_write_event(uint16_t status, const RsiBlePeerEvent*) {
+    KOVA_LOG_W(TAG, "Exec: %04X", status);
+}
+
+void rsi_ble_on_gatt_error_resp(uint16_t status, const RsiBleAttributeErrorEvent* event) {
+    KOVA_LOG_W(TAG, "Status: %04X, err: %04X, handle: %04X", status, event->error, event->handle);
+}
 
 } // namespace
 
 void ble_worker_register_callbacks() {
-    rsi_ble_gap_register_callbacks(kGapCallbacks);
-    rsi_ble_smp_register_callbacks(kSmpCallbacks);
-    rsi_ble_gap_extended_register_callbacks(kGapExtendedCallbacks);
-    rsi_ble_gatt_register_callbacks(kGattCallbacks);
+    rsi_ble_gap_register_callbacks({
+        .advertising_report = ble_worker_on_adv_report_event,
+        .directed_advertising_report = rsi_ble_on_directed_adv_report_event,
+        .enhanced_connection = ble_worker_on_enhance_conn_status_event,
+        .disconnection = ble_worker_on_disconnect_event,
+        .phy_update = ble_worker_phy_update_complete_event,
+        .connection_update = ble_worker_on_conn_update_complete_event,
+        .connection_parameters_request = rsi_ble_on_remote_conn_params_request,
+    });
+    rsi_ble_smp_register_callbacks({
+        .request = rsi_ble_on_smp_request,
+        .response = rsi_ble_on_smp_response,
+        .client_response = ble_on_cli_smp_response_event,
+        .passkey = rsi_ble_on_smp_passkey,
+        .secure_connections_method = rsi_ble_on_sc_method,
+        .failed = rsi_ble_on_smp_failed,
+        .encryption_started = rsi_ble_on_encrypt_started,
+        .ltk_request = rsi_ble_on_le_ltk_req_event,
+        .security_keys = rsi_ble_on_le_security_keys,
+    });
+    rsi_ble_gap_extended_register_callbacks({
+        .remote_features = ble_worker_simple_peripheral_on_remote_features_event,
+    });
+    rsi_ble_gatt_register_callbacks({
+        .characteristics_response = rsi_ble_on_char_services_resp,
+        .descriptors_response = rsi_ble_on_att_desc_resp,
+        .write = ble_worker_on_gatt_write_event,
+        .prepare_write = rsi_ble_on_gatt_prepare_write_event,
+        .execute_write = rsi_ble_on_execute_write_event,
+        .mtu = ble_worker_on_mtu_event,
+        .error = rsi_ble_on_gatt_error_resp,
+        .indication_confirmation = ble_worker_on_indicate_confirmation_event,
+    });
 }
