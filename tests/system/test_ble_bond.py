@@ -139,20 +139,20 @@ def test_a_bond_that_cannot_be_saved_lasts_until_the_restart(ble, phone, device)
     assert ble.status() == LEFT_UNBONDED
 
 
-def test_the_stored_record_is_the_radios_two_events(ble, bonded, device, shell):
+def test_the_stored_record_has_one_layout_and_one_size(ble, bonded, device, shell):
     ediv_rand_key = (device.state_dir / "phones.bin").read_bytes()[DIVERSIFIER : KEY + 16]
     address, identity = bytes.fromhex("014e4f48504a"), bytes.fromhex("014e4f485002")
-    keys = address + b"L" * 16 + b"phone\x01".ljust(16, b"\0") + bytes(35) + identity + b"\x01"
-    record = keys + address + b"\x01\x00" + ediv_rand_key + b"\x01\x00"
+    flash = b"".join(path.read_bytes() for path in device.state_dir.iterdir())
+    start = flash.index(b"phone\x01") - 22
+    record = flash[start : start + 116]
+    assert record[:6] == address and record[72:80] == b"\x00" + identity + b"\x01"
+    assert record[80:] == address + b"\x01\x00" + ediv_rand_key + b"\x01\x00"
 
-    for stored, expected in (record[:100], "open"), (record, "bonded"):
-        shell.run("nvm_test")
-        assert f"Wrote {len(stored)} bytes" in shell.run(f"write {0x10001} {stored.hex()}")
-        restart(ble)
-        shell.spawn()
-        assert audience(device) == expected
-        assert ("Wrong entity size 100 != 116" in device.log) == (expected == "open")
-    assert comes_back(ble, bonded)
+    shell.run("nvm_test")
+    assert "Wrote 100 bytes" in shell.run(f"write {0x10001} {record[:100].hex()}")
+    restart(ble)
+    assert "Wrong entity size 100 != 116" in device.log
+    assert ble.status() == LEFT_UNBONDED and audience(device) == "open"
 
 
 def test_forgetting_makes_room_for_another_phone(ble, bonded, device):

@@ -140,7 +140,8 @@ class Ble(Channel):
 
     def report(self, timeout_ms=DEFAULT_TIMEOUT_MS):
         """The next status report, waiting for it if need be."""
-        return _status(self._wait(Source.SYSTEM, Type.REQUEST, Command.SET_STATUS, 0, timeout_ms)[1])
+        _, data = self._wait(Source.SYSTEM, Type.REQUEST, Command.SET_STATUS, 0, timeout_ms)
+        return _status(data)
 
     def init_service(self, service):
         values = [(c.index, value) for c, value in FIRST_VALUES.items() if c.service == service]
