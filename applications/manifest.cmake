@@ -25,6 +25,9 @@ start_hook(sl_info_on_system_start)
 # Shell commands each run in a thread of their own.
 #             name              function                  stack
 shell_command(top               cli_command_top           2048)
+shell_command(wifi_rf_test      wifi_rf_test_command      2048)
+shell_command(wifi_calibration  wifi_calibration_command  2048)
+shell_command(wifi_cli_test     wifi_cli_test_command     2048)
 shell_command(free_blocks       cli_command_free_blocks   2048)
 shell_command(uptime            cli_command_uptime        2048)
 shell_command(nvm_test          nvm_test_command          2048)

@@ -1,11 +1,15 @@
 #include "platform/radio/sl_wifi_device.h"
 
+#include "lib/kova/core/log.h"
 #include "platform/radio/driver_i.h"
 #include "sim/radio/identity.h"
+#include "sim/radio/instruments.h"
 
 namespace {
 
 std::optional<sim::radio::Mode> mode_of(const SlWifiBootConfig& config) {
+    if(config.coex_mode == kSlWifiBleOnlyMode) return sim::radio::Mode{.bluetooth = true};
+
     sim::radio::Mode mode = {};
     mode.bluetooth = config.coex_mode == SL_WIFI_SYSTEM_WLAN_BLE_MODE;
     switch(config.oper_mode) {
@@ -43,6 +47,21 @@ sl_status_t sl_wifi_deinit() {
     return radio::shut_down(__func__);
 }
 
+sl_status_t sl_si91x_set_device_region(SlWifiOperatingMode, SlWifiBand band, SlWifiRegion region) {
+    if(band != SL_WIFI_BAND_MODE_2_4GHZ) return kSlStatusNotSupported;
+    return radio::command(__func__, [&] {
+        sim::radio::record_action("region", {{"code", region}});
+        return kSlStatusOk;
+    });
+}
+
+sl_status_t sl_si91x_disable_radio() {
+    return radio::command(__func__, [] {
+        sim::radio::switch_wifi_off();
+        return kSlStatusOk;
+    });
+}
+
 sl_status_t sl_wifi_get_firmware_version(SlWifiFirmwareVersion* version) {
     if(!version) return kSlStatusInvalidParameter;
     return radio::command(__func__, [&] {
@@ -51,6 +70,12 @@ sl_status_t sl_wifi_get_firmware_version(SlWifiFirmwareVersion* version) {
                     own.security, own.patch,  own.customer_id, own.build};
         return kSlStatusOk;
     });
+}
+
+void sl_wifi_log_firmware_version(const SlWifiFirmwareVersion* version) {
+    KOVA_LOG_I("Radio", "Chip %x, ROM %x, firmware %d.%d.%d, build %d", version->chip_id,
+               version->rom_id, version->major, version->minor, version->patch_number,
+               version->build_number);
 }
 
 sl_status_t sl_wifi_get_mac_address(sl_wifi_interface_t interface, SlMacAddress* address) {

@@ -34,6 +34,7 @@ enum SlWifiOperatingMode : uint16_t {
 
 enum SlWifiCoexistenceMode : uint16_t {
     kSlWifiWlanOnlyMode = 0,
+    kSlWifiBleOnlyMode = 12,
     SL_WIFI_SYSTEM_WLAN_BLE_MODE = 13,
 };
 
@@ -92,6 +93,16 @@ sl_status_t sl_wifi_init(const sl_wifi_device_configuration_t* configuration, vo
 /// Shuts the radio processor down. Undelivered events and all callbacks are forgotten.
 sl_status_t sl_wifi_deinit();
 
+/// Applies a region's limits on channels and power.
+sl_status_t sl_si91x_set_device_region(SlWifiOperatingMode mode, SlWifiBand band,
+                                       SlWifiRegion region);
+
+/// Switches the Wi-Fi radio off until the next boot, and leaves the air to Bluetooth.
+sl_status_t sl_si91x_disable_radio();
+
 sl_status_t sl_wifi_get_firmware_version(SlWifiFirmwareVersion* version);
+
+/// Writes a version into the log.
+void sl_wifi_log_firmware_version(const SlWifiFirmwareVersion* version);
 
 sl_status_t sl_wifi_get_mac_address(sl_wifi_interface_t interface, SlMacAddress* address);

@@ -35,6 +35,10 @@ bool is_up() {
     return running.has_value();
 }
 
+void switch_wifi_off() {
+    if(running) running = Mode{.bluetooth = running->bluetooth};
+}
+
 PowerHook::PowerHook(void (*on_boot)(), void (*on_shutdown)())
     : on_boot_(on_boot), on_shutdown_(on_shutdown), next_(std::exchange(hooks, this)) {}
 

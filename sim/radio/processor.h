@@ -38,6 +38,9 @@ Mode mode();
 
 bool is_up();
 
+/// Takes the Wi-Fi side out of the running mode.
+void switch_wifi_off();
+
 /// Tells a part of the processor of each boot and shutdown. Define one at namespace scope; either
 /// function may be null. `mode()` is the new mode in both.
 class PowerHook {
@@ -61,6 +64,9 @@ enum class Source : uint8_t {
 inline constexpr size_t kSourceCount = 2;
 
 inline constexpr size_t kMaxEventSize = 512;
+
+/// In the code of a Wi-Fi event, marks a failure. The data is then a Status.
+inline constexpr uint32_t kFailureMark = 1U << 31;
 
 /// Queues an event for the driver's event thread. Events arrive in order, and are dropped while
 /// the processor is down. The code of a Wi-Fi event is the value that its callback will see.

@@ -14,7 +14,6 @@ constexpr uint16_t kLegalChannels = (1 << 13) - 1;
 constexpr std::chrono::milliseconds kTimePerChannel{60};
 
 constexpr uint32_t kScanEndEvent = 0;
-constexpr uint32_t kFailureMark = 1U << 31;
 
 uint16_t scanned_channels = 0;
 std::vector<AccessPoint> heard;

@@ -1,0 +1,52 @@
+/// The life of a laboratory command that stays in a nested shell.
+#pragma once
+
+#include <span>
+
+#include "lib/cli/nested_shell.h"
+
+namespace lab {
+
+/// Waits until the Wi-Fi service has made its attempt to boot the radio processor.
+void wait_for_first_boot();
+
+/// Prints a line above the shell's prompt, and waits until that is done. The shell prints nothing
+/// while a sub-command runs, so neither a sub-command nor a thread that it waits for may call this.
+[[gnu::format(printf, 2, 3)]] void notify(CliShell* shell, const char* format, ...);
+
+/// What a sub-command answers when its app has failed to start.
+void print_not_started();
+
+template <typename App>
+struct Shell {
+    const char* prompt;
+    CliShellMotd motd;
+    /// May notify. Returns null after a failure, having stopped whatever it had started.
+    App* (*start)(CliShell* shell);
+    /// Gets what `start` returned, once the shell has ended.
+    void (*stop)(App* app);
+    /// Their context is the app.
+    std::span<const cli::Subcommand> commands = {};
+
+    /// Returns when the user has left or the session is lost.
+    void run(PipeSide* pipe) const {
+        wait_for_first_boot();
+        cli::NestedShell shell{pipe, prompt, motd};
+        App* const app = start(shell.get());
+        shell.add_commands(commands, app);
+        shell.join();
+        stop(app);
+    }
+
+    /// Makes a sub-command of a function that needs the app.
+    template <void (*body)(App& app, KovaString* args)>
+    static void command(PipeSide*, KovaString* args, void* app) {
+        if(app) {
+            body(*static_cast<App*>(app), args);
+        } else {
+            print_not_started();
+        }
+    }
+};
+
+} // namespace lab
