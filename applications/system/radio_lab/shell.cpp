@@ -20,6 +20,15 @@ void notify(CliShell* shell, const char* format, ...) {
     cli_shell_notification_print(shell, text.get());
 }
 
+bool check(CliShell* shell, sl_status_t status, const char* failure, const char* success) {
+    if(status != kSlStatusOk) {
+        notify(shell, failure, status);
+    } else if(success) {
+        notify(shell, "%s", success);
+    }
+    return status == kSlStatusOk;
+}
+
 void print_not_started() {
     printf("\033[31mThe test did not start; `exit` and try again\033[0m\r\n");
 }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "lib/cli/nested_shell.h"
+#include "platform/radio/sl_status.h"
 
 namespace lab {
 
@@ -13,6 +14,10 @@ void wait_for_first_boot();
 /// Prints a line above the shell's prompt, and waits until that is done. The shell prints nothing
 /// while a sub-command runs, so neither a sub-command nor a thread that it waits for may call this.
 [[gnu::format(printf, 2, 3)]] void notify(CliShell* shell, const char* format, ...);
+
+/// Notifies of how a radio call went, and returns whether it went well. `failure` is a format that
+/// gets the status; `success` is a plain text, or null for none.
+bool check(CliShell* shell, sl_status_t status, const char* failure, const char* success = nullptr);
 
 /// What a sub-command answers when its app has failed to start.
 void print_not_started();

@@ -19,9 +19,13 @@ private:
 
     StrintParseError parse(int8_t& value) { return strint_to_int8(rest_, &rest_, &value, kBase); }
     StrintParseError parse(uint8_t& value) { return strint_to_uint8(rest_, &rest_, &value, kBase); }
-    StrintParseError parse(uint16_t& value) { return strint_to_uint16(rest_, &rest_, &value, kBase); }
+    StrintParseError parse(uint16_t& value) {
+        return strint_to_uint16(rest_, &rest_, &value, kBase);
+    }
     StrintParseError parse(int32_t& value) { return strint_to_int32(rest_, &rest_, &value, kBase); }
-    StrintParseError parse(uint32_t& value) { return strint_to_uint32(rest_, &rest_, &value, kBase); }
+    StrintParseError parse(uint32_t& value) {
+        return strint_to_uint32(rest_, &rest_, &value, kBase);
+    }
 
     const char* rest_;
 };

@@ -254,29 +254,24 @@ void calibrate_dpd(CalibApp& app, KovaString*) {
 
 bool start_in_mode(CalibApp& app, CliShell* shell, SlWifiTransmitMode mode) {
     tx_test_info.mode = mode;
-    const sl_status_t status = start_transmitting(app);
-    if(status != kSlStatusOk) lab::notify(shell, "Transmit test start failed: 0x%lx", status);
-    return status == kSlStatusOk;
+    return lab::check(shell, start_transmitting(app), "Transmit test start failed: 0x%lx");
 }
 
 bool bring_up(CalibApp& app, CliShell* shell) {
-    if(const sl_status_t status =
-           sl_net_init(kSlNetWifiClientInterface, &calibration_configuration, nullptr, nullptr)) {
-        lab::notify(shell, "Failed to start Wi-Fi client interface: 0x%lx", status);
+    if(!lab::check(
+           shell,
+           sl_net_init(kSlNetWifiClientInterface, &calibration_configuration, nullptr, nullptr),
+           "Failed to start Wi-Fi client interface: 0x%lx", "Wi-Fi initialization successful")) {
         kova_delay_ms(lab::kSettleMs);
         return false;
     }
-    lab::notify(shell, "Wi-Fi initialization successful");
     KOVA_LOG_D(TAG, "Wi-Fi initialization successful");
 
     if(!start_in_mode(app, shell, kSlWifiTransmitContinuous)) return false;
     KOVA_LOG_D(TAG, "Wi-Fi transmit CONTINUOUS_MODE started");
     kova_delay_ms(lab::kSettleMs);
 
-    if(const sl_status_t status = stop_transmitting(app)) {
-        lab::notify(shell, "Transmit test stop failed: 0x%lx", status);
-        return false;
-    }
+    if(!lab::check(shell, stop_transmitting(app), "Transmit test stop failed: 0x%lx")) return false;
     KOVA_LOG_D(TAG, "Wi-Fi transmit CONTINUOUS_MODE stopped");
     kova_delay_ms(lab::kSettleMs);
 

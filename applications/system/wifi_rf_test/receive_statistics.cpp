@@ -5,7 +5,8 @@
 void ReceiveStatistics::add(const sl_wifi_async_stats_response_t& report, KovaString* text) {
     if(stats_count_ != 0) {
         kova_string_cat_printf(text, "WIFI STATS Recieved packet# %lu\r\n", stats_count_);
-        kova_string_cat_printf(text, "Rx Stats\r\ncrc_fail_cnt: %d\r\ncrc_pass_cnt: %d\r\nrssi: -%d",
+        kova_string_cat_printf(text,
+                               "Rx Stats\r\ncrc_fail_cnt: %d\r\ncrc_pass_cnt: %d\r\nrssi: -%d",
                                report.crc_fail, report.crc_pass, report.cal_rssi);
         count(report);
     }

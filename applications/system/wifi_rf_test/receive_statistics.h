@@ -6,7 +6,8 @@
 
 class ReceiveStatistics {
 public:
-    explicit ReceiveStatistics(uint16_t report_count = 0) : max_receive_stats_count_(report_count) {}
+    explicit ReceiveStatistics(uint16_t report_count = 0)
+        : max_receive_stats_count_(report_count) {}
 
     /// Appends the report to `text`, and after the last one the summary. The first report of a run
     /// finds the receiver still settling, and is neither counted nor shown.

@@ -40,10 +40,8 @@ constexpr sl_si91x_request_tx_test_info_t tx_test_info_default = {
 };
 
 constexpr lab::Option wifi_rf_test_mode_options[] = {
-    {"burst", kSlWifiTransmitBurst},
-    {"continuous", kSlWifiTransmitContinuous},
-    {"cw", kSlWifiTransmitCarrier},
-    {"cw_low", kSlWifiTransmitCarrierLow},
+    {"burst", kSlWifiTransmitBurst},         {"continuous", kSlWifiTransmitContinuous},
+    {"cw", kSlWifiTransmitCarrier},          {"cw_low", kSlWifiTransmitCarrierLow},
     {"cw_high", kSlWifiTransmitCarrierHigh},
 };
 
@@ -224,25 +222,18 @@ void set_rate(WifiRfTestApp& app, KovaString* args) {
 }
 
 bool bring_up(WifiRfTestApp& app) {
-    if(const sl_status_t status = sl_net_init(kSlNetWifiClientInterface,
-                                              &lab::kTransmitTestConfiguration, nullptr, nullptr)) {
-        lab::notify(app.shell, "\x1b[31mFailed to start Wi-Fi client interface: 0x%lx\x1b[0m", status);
-        return false;
-    }
-    lab::notify(app.shell, "Wi-Fi initialization successful");
-
-    if(const sl_status_t status = sl_wifi_set_callback(kSlWifiStatisticsEvents,
-                                                       wifi_rf_test_stats_receive_handler, &app)) {
-        lab::notify(app.shell, "\x1b[31mFailed to set stats callback: 0x%lx\x1b[0m", status);
-        return false;
-    }
-    if(const sl_status_t status =
-           sl_wifi_set_antenna(kSlWifiClient24GhzInterface, kSlWifiAntennaInternal)) {
-        lab::notify(app.shell, "\x1b[31mFailed to start set Antenna: 0x%lx\x1b[0m", status);
-        return false;
-    }
-    lab::notify(app.shell, "start_app: 1");
-    return true;
+    return lab::check(app.shell,
+                      sl_net_init(kSlNetWifiClientInterface, &lab::kTransmitTestConfiguration,
+                                  nullptr, nullptr),
+                      "\x1b[31mFailed to start Wi-Fi client interface: 0x%lx\x1b[0m",
+                      "Wi-Fi initialization successful") &&
+           lab::check(app.shell,
+                      sl_wifi_set_callback(kSlWifiStatisticsEvents,
+                                           wifi_rf_test_stats_receive_handler, &app),
+                      "\x1b[31mFailed to set stats callback: 0x%lx\x1b[0m") &&
+           lab::check(app.shell,
+                      sl_wifi_set_antenna(kSlWifiClient24GhzInterface, kSlWifiAntennaInternal),
+                      "\x1b[31mFailed to start set Antenna: 0x%lx\x1b[0m", "start_app: 1");
 }
 
 void wifi_rf_test_app_stop(WifiRfTestApp* app) {
