@@ -11,6 +11,7 @@ import pathlib
 import pytest
 
 from controller import Controller
+from lab import Lab
 from matter_node import Node
 from matter_peer import Authority, Peer, commissioner
 from network import Network
@@ -132,3 +133,11 @@ def controller(node, new_controller):
     first.commission(node.host.commission().qr, node.identity)
     node.host.reports()
     return first
+
+
+@pytest.fixture
+def lab(shell):
+    """An operator who has taken the radio away from the Wi-Fi service."""
+    operator = Lab(shell)
+    operator.free_radio()
+    return operator

@@ -114,7 +114,7 @@ sl_status_t wifi_init_driver(Wifi* wifi) {
                                                        &kAdvancedConfiguration);
     if(status != kSlStatusOk) return status;
 
-    status = sl_wifi_set_callback(kSlWifiScanResultEvents, wifi_scan_callback, wifi);
+    status = wifi_listen_for_scans(wifi);
     if(status != kSlStatusOk) return status;
 
     status = sl_wifi_set_callback(kSlWifiStatisticsEvents, wifi_stats_callback, wifi);
@@ -134,6 +134,8 @@ Wifi* wifi_alloc() {
     wifi->event_pubsub = kova_pubsub_alloc();
     wifi->info_timer = kova_event_loop_timer_alloc(wifi->event_loop, wifi_backend_info_callback,
                                                    KovaEventLoopTimerTypePeriodic, wifi);
+    wifi->scan_timer = kova_event_loop_timer_alloc(wifi->event_loop, wifi_scan_timeout_callback,
+                                                   KovaEventLoopTimerTypeOnce, wifi);
     wifi->tcpip_lock = kova_semaphore_alloc(1, 0);
     wifi->ipv6_ready_semaphore = kova_semaphore_alloc(1, 0);
 
@@ -155,6 +157,10 @@ Wifi* wifi_alloc() {
 }
 
 } // namespace
+
+sl_status_t wifi_listen_for_scans(Wifi* wifi) {
+    return sl_wifi_set_callback(kSlWifiScanResultEvents, wifi_scan_callback, wifi);
+}
 
 void wifi_send_response(Wifi* wifi, const WifiResponse* response) {
     kova_check(intercom_tx(wifi->intercom_ch_control, response, sizeof(*response),

@@ -43,6 +43,8 @@ struct Wifi {
     KovaEventLoop* event_loop = nullptr;
     kova::Queue<WifiEvent> event_queue{3};
     KovaEventLoopTimer* info_timer = nullptr;
+    /// Ends a scan whose result will never come, as when the radio is shut down under it.
+    KovaEventLoopTimer* scan_timer = nullptr;
     KovaPubSub* event_pubsub = nullptr;
     IntercomChannel* intercom_ch_control = nullptr;
     IntercomChannel* intercom_ch_data = nullptr;
@@ -63,6 +65,12 @@ void wifi_send_response(Wifi* wifi, const WifiResponse* response);
 
 /// Carries out a request of a type that the host may send, and answers it.
 void wifi_request_received_event_handler(Wifi* wifi, const WifiRequestReceivedEvent* event);
+
+/// Has the radio tell the service of the end of a scan.
+sl_status_t wifi_listen_for_scans(Wifi* wifi);
+
+/// The scan timer's callback. The context is the service.
+void wifi_scan_timeout_callback(void* context);
 
 /// Answers the request that started the scan.
 void wifi_scan_finished_event_handler(Wifi* wifi, const WifiScanFinishedEvent* event);

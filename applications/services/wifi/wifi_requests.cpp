@@ -16,6 +16,7 @@ constexpr char TAG[] = "Wifi";
 
 constexpr int kConnectAttempts = 3;
 constexpr uint32_t kConnectPauseMs = 250;
+constexpr uint32_t kScanTimeoutMs = 10000;
 
 sl_status_t wifi_init_request_handler(Wifi*, const WifiRequest*, WifiResponse* response) {
     KOVA_LOG_D(TAG, "Init");
@@ -30,10 +31,14 @@ sl_status_t wifi_scan_request_handler(Wifi* wifi, const WifiRequest*, WifiRespon
     SlWifiScanConfiguration configuration = default_wifi_scan_configuration;
     configuration.type = kSlWifiScanExtended;
 
-    const sl_status_t status =
-        sl_wifi_start_scan(kSlWifiClient24GhzInterface, nullptr, &configuration);
+    // A laboratory command may have taken the callback, or booted the radio anew.
+    sl_status_t status = wifi_listen_for_scans(wifi);
+    if(status == kSlStatusOk) {
+        status = sl_wifi_start_scan(kSlWifiClient24GhzInterface, nullptr, &configuration);
+    }
     if(status == kSlStatusInProgress) {
         wifi->scan_in_progress = true;
+        kova_event_loop_timer_start(wifi->scan_timer, kScanTimeoutMs);
     } else {
         KOVA_LOG_E(TAG, "Failed to initiate scan: %lX", status);
     }
@@ -134,12 +139,18 @@ void wifi_request_received_event_handler(Wifi* wifi, const WifiRequestReceivedEv
     wifi_send_response(wifi, &response);
 }
 
+void wifi_scan_timeout_callback(void* context) {
+    const WifiScanFinishedEvent event = {kSlStatusTimeout};
+    wifi_scan_finished_event_handler(static_cast<Wifi*>(context), &event);
+}
+
 void wifi_scan_finished_event_handler(Wifi* wifi, const WifiScanFinishedEvent* event) {
     if(!wifi->scan_in_progress) {
         KOVA_LOG_W(TAG, "BUG: Unexpected scan response from NWP");
         return;
     }
     wifi->scan_in_progress = false;
+    kova_event_loop_timer_stop(wifi->scan_timer);
 
     WifiResponse response = {};
     sl_status_t status = event->status;

@@ -1,0 +1,144 @@
+"""What the laboratory's commands share: their start, their end, and the services without a radio."""
+
+import re
+
+import pytest
+
+from lab import Lab
+from tools.host.channels.wifi import Request, Status, Wifi, WifiError
+from tools.host.phone import Phone
+
+# For each command, what the radio is booted as and a sub-command that leaves a test running.
+COMMANDS = {
+    "wifi_rf_test": ("on test", "rx"),
+    "wifi_calibration": ("on test", "set_power 5"),
+    "ble_per_test": ("on bluetooth", "rx"),
+    "ble_test": ("on bluetooth", "tx"),
+    "ble_ibeacon": ("on station bluetooth", None),
+    "ble_usart_echo": ("on station bluetooth", None),
+}
+
+# For each command, the calls whose failure ends its start, and how the failure's line begins.
+FATAL_STEPS = {
+    "wifi_rf_test": {
+        "sl_wifi_set_callback": "Failed to set stats callback",
+        "sl_wifi_set_antenna": "Failed to start set Antenna",
+    },
+    "wifi_calibration": {
+        "sl_si91x_transmit_test_start": "Transmit test start failed",
+        "sl_si91x_transmit_test_stop": "Transmit test stop failed",
+    },
+    "ble_per_test": {
+        "sl_si91x_set_device_region": "Failed to set region",
+        "sl_si91x_disable_radio": "Failed to disable WLAN radio",
+        "sl_wifi_get_firmware_version": "Failed to fetch firmware version",
+        "rsi_bt_get_local_name": "Failed to get local name",
+    },
+    "ble_test": {"rsi_bt_get_local_device_address": "Get local device address failed"},
+    "ble_ibeacon": {
+        "rsi_bt_set_local_name": "Failed to set local name",
+        "rsi_ble_set_advertise_data": "Set Advertise Data Failed",
+        "rsi_ble_set_scan_response_data": "Set Scan Response Data Failed",
+        "rsi_ble_start_advertising": "Failed to start advertising",
+    },
+    "ble_usart_echo": {
+        "rsi_bt_get_local_device_address": "Get local device address failed",
+        "rsi_ble_add_attribute": "Failed to add the service",
+        "rsi_ble_start_advertising": "Failed to start advertising",
+    },
+}
+
+NOT_STARTED = "The test did not start; `exit` and try again"
+
+
+def free_heap(shell):
+    # Lines of one length fill the history, so that it takes the same room each time.
+    for index in range(10, 30):
+        shell.run(f"echo {index}")
+    return int(re.search(r"Free heap size: (\d+)", shell.run("free"))[1])
+
+
+def refusal(request, *arguments):
+    with pytest.raises(WifiError) as error:
+        request(*arguments)
+    return error.value.status
+
+
+@pytest.mark.parametrize("command", COMMANDS)
+def test_a_start_while_the_wifi_service_holds_the_radio_fails(shell, device, command):
+    lab = Lab(shell)
+    subcommand = COMMANDS[command][1]
+
+    assert re.search(r"[Ff]ailed.*0x0*12$", lab.enter(command)[0])
+    if subcommand:
+        assert lab.run(subcommand) == NOT_STARTED
+    lab.leave()
+
+    if subcommand:
+        assert lab.radio == "off"
+    else:
+        assert Wifi(device).scan() == []
+
+
+@pytest.mark.parametrize("command", COMMANDS)
+def test_a_failed_step_ends_the_start_and_the_radio(lab, command):
+    for function, complaint in FATAL_STEPS[command].items():
+        lab.fail(function)
+        assert re.search(f"(?im)^{complaint}.*ab$", "\n".join(lab.enter(command))), function
+        assert lab.radio == "off"
+        if subcommand := COMMANDS[command][1]:
+            assert lab.run(subcommand) == NOT_STARTED
+        lab.leave()
+
+
+@pytest.mark.parametrize("command", COMMANDS)
+def test_leaving_in_any_way_ends_the_radio_and_frees_the_heap(lab, shell, device, command):
+    mode, subcommand = COMMANDS[command]
+
+    def lose_session():
+        shell.disconnect()
+        shell.spawn()
+
+    def begin_test():
+        lab.enter(command)
+        assert lab.radio == mode
+        assert lab.run(subcommand) if subcommand else Phone(device).connect()
+        device.run(100)
+
+    def visit():
+        for leave in (lab.leave, lose_session):
+            begin_test()
+            leave()
+            device.wait_for(lambda: lab.radio == "off")
+        shell.type(f"{command}\rexit\r")
+        device.run(2000)
+        assert lab.radio == "off"
+        return free_heap(shell)
+
+    before = visit()
+    for _ in range(3):
+        visit()
+    assert visit() == pytest.approx(before, abs=32)
+
+
+def test_wifi_requests_get_errors_once_the_radio_is_down(shell, device, air):
+    wifi = air.join()
+    wifi.request(Request.SCAN)
+    device.run(100)
+    Lab(shell).free_radio()
+
+    assert wifi.response(11_000)[:2] == (Request.SCAN, Status.ERROR)
+    for request in (wifi.init, wifi.scan, wifi.disconnect):
+        assert refusal(request) == Status.ERROR
+    assert refusal(wifi.connect, "home") == Status.ERROR
+    device.run(20_000)
+    assert wifi.reports()[-1].status == Status.ERROR
+
+
+def test_the_hosts_scans_are_answered_after_the_operators(shell, device, air):
+    air.add_access_point("home")
+    wifi = Wifi(device)
+    for line in ("wifi_scan", "wifi_deinit", "wifi_init 0"):
+        shell.run(f"wifi_cli_test {line}")
+        if line != "wifi_deinit":
+            assert [network.ssid for network in wifi.scan()] == ["home"]
