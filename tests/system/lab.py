@@ -21,7 +21,7 @@ class Lab:
 
     def leave(self):
         self.shell.type("exit\r")
-        self.shell.read_until("\r\n>: ")
+        self.shell.read_until("917>: ")
 
     def run(self, line, timeout_ms=5000):
         """What a sub-command prints. Notifications that follow it are left for `watch`."""
