@@ -133,6 +133,7 @@ Intercom* intercom_alloc() {
     instance->event_loop = kova_event_loop_alloc();
     // The slot starts out taken, so that senders wait for the first synchronisation.
     instance->tx_semaphore = kova_semaphore_alloc(1, 0);
+    instance->tx_turn = kova_mutex_alloc(KovaMutexTypeNormal);
     instance->tx_timer = kova_event_loop_timer_alloc(
         instance->event_loop, intercom_tx_timer_callback, KovaEventLoopTimerTypeOnce, instance);
     instance->serial = kova_hal_serial_control_acquire(KovaHalSerialIdUsart0);

@@ -19,9 +19,25 @@ IntercomChannelId id_of(const IntercomChannel* channel) {
     return static_cast<IntercomChannelId>(channel - channel->intercom->handles.data());
 }
 
+KovaWait time_left(uint32_t start, KovaWait limit) {
+    if(limit == KovaWaitForever) return limit;
+    return limit - std::min(limit, kova_get_tick() - start);
+}
+
+// The slot goes to the most urgent waiter, so a busy bridge, which sends from the radio's thread,
+// would starve every other channel. The turn passes straight to a waiter when it is released, which
+// keeps any sender from having two frames in a row while another waits.
+IntercomFrame* acquire_tx_in_turn(Intercom* instance, KovaWait timeout) {
+    const uint32_t start = kova_get_tick();
+    if(kova_mutex_acquire(instance->tx_turn, timeout) != KovaStatusOk) return nullptr;
+    IntercomFrame* frame = intercom_do_acquire_tx(instance, time_left(start, timeout));
+    kova_check(kova_mutex_release(instance->tx_turn) == KovaStatusOk);
+    return frame;
+}
+
 bool send_frame(Intercom* instance, IntercomChannelId channel_id, std::span<const uint8_t> data,
                 KovaWait timeout) {
-    IntercomFrame* frame = intercom_do_acquire_tx(instance, timeout);
+    IntercomFrame* frame = acquire_tx_in_turn(instance, timeout);
     if(!frame) return false;
 
     frame->channel_id = channel_id;
@@ -30,11 +46,6 @@ bool send_frame(Intercom* instance, IntercomChannelId channel_id, std::span<cons
     frame->check = intercom_frame_get_checksum(frame);
     intercom_do_tx(instance);
     return true;
-}
-
-KovaWait time_left(uint32_t start, KovaWait limit) {
-    if(limit == KovaWaitForever) return limit;
-    return limit - std::min(limit, kova_get_tick() - start);
 }
 
 void intercom_channel_set_callback(IntercomChannel* channel, IntercomRxCallback callback,

@@ -8,6 +8,7 @@
 #include "applications/services/intercom/intercom_channel.h"
 #include "applications/services/intercom/intercom_watchdog.h"
 #include "lib/kova/core/event_loop_timer.h"
+#include "lib/kova/core/mutex.h"
 #include "lib/kova/core/semaphore.h"
 #include "lib/kova/core/thread.h"
 #include "targets/k71/kova_hal/kova_hal_serial.h"
@@ -19,6 +20,7 @@ struct Intercom {
     KovaSemaphore* sync_semaphore; ///< The receive thread's word that it has stopped or restarted.
     KovaEventLoop* event_loop;
     KovaSemaphore* tx_semaphore; ///< The transmit slot. Its holder owns `tx_frame` and the wire.
+    KovaMutex* tx_turn;          ///< Held by the one sender that is waiting for the slot.
     KovaEventLoopTimer* tx_timer;
     KovaHalSerialHandle* serial;
     KovaPubSub* pubsub;
