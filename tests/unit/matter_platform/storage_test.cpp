@@ -227,6 +227,18 @@ TEST_F(MatterStorage, PowerCutsLoseOnlyKeysThatAreNewSinceTheLastSave) {
     }
 }
 
+TEST_F(MatterStorage, APowerCutLeavesNoNewValueUnderADeletedKey) {
+    init_stack();
+    ASSERT_OK(put("label", "old"));
+    ASSERT_OK(store_.Flush());
+    ASSERT_OK(erase("label"));
+    ASSERT_OK(put("label/1", "secret"));
+
+    cut_power();
+    EXPECT_EQ(get("label"), std::nullopt);
+    EXPECT_EQ(stored(kFirstSlot), std::nullopt);
+}
+
 TEST_F(MatterStorage, WhatAPowerCutLeftBehindIsTidiedAtTheNextStart) {
     string map = map_of_one();
     map.replace(6, 2, number(store_.hashKvsKeyString("deleted")));

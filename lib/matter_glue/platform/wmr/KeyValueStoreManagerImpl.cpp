@@ -113,6 +113,9 @@ CHIP_ERROR KeyValueStoreManagerImpl::_Put(const char* key, const void* value, si
     const uint16_t hash = hashKvsKeyString(key);
     Key slot = 0;
     CHIP_TRY(MapKvsKeyToNvm3(key, hash, slot, true));
+    // The saved map may still give this slot to a deleted key. After a power cut the new value
+    // would then lie under the old hash, where nothing could find it or erase it.
+    if(EntryOf(slot) == kFree && mDeletionUnsaved) CHIP_TRY(ForceKeyMapSave());
     CHIP_TRY(WriteSlot(slot, key, {static_cast<const uint8_t*>(value), size}));
     EntryOf(slot) = hash;
     ScheduleKeyMapSave();
@@ -125,6 +128,7 @@ CHIP_ERROR KeyValueStoreManagerImpl::_Delete(const char* key) {
     CHIP_TRY(MapKvsKeyToNvm3(key, hashKvsKeyString(key), slot, false));
     CHIP_TRY(Config::ClearConfigValue(slot));
     EntryOf(slot) = kFree;
+    mDeletionUnsaved = true;
     ScheduleKeyMapSave();
     return Error::kNone;
 }
@@ -138,7 +142,7 @@ void KeyValueStoreManagerImpl::ErasePartition() {
         std::ignore = Config::ClearConfigValue(key);
     }
     mKvsKeyMap.fill(kFree);
-    mMapUnsaved = false;
+    mMapUnsaved = mDeletionUnsaved = false;
 }
 
 CHIP_ERROR KeyValueStoreManagerImpl::MapKvsKeyToNvm3(CharSpan key, uint16_t hash, Key& nvm3Key,
@@ -191,7 +195,7 @@ void KeyValueStoreManagerImpl::OnScheduledKeyMapSave(System::Layer*, void*) {
 CHIP_ERROR KeyValueStoreManagerImpl::ForceKeyMapSave() {
     const ByteSpan map = BytesOf(mKvsKeyMap);
     CHIP_TRY(Config::WriteConfigValueBin(kMapKey, map.data(), map.size()));
-    mMapUnsaved = false;
+    mMapUnsaved = mDeletionUnsaved = false;
     return Error::kNone;
 }
 

@@ -57,6 +57,7 @@ private:
     std::array<uint16_t, kLastSlot - kFirstSlot + 1> mKvsKeyMap{};
     static_assert(sizeof(mKvsKeyMap) == 510);
     bool mMapUnsaved = false;
+    bool mDeletionUnsaved = false;
 };
 
 } // namespace chip::DeviceLayer::PersistedStorage
