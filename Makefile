@@ -34,7 +34,7 @@ run:
 
 bench:
 	@$(MAKE) --no-print-directory m4 >&2
-	@$(PYTHON) -m tools.bench build/m4/qelo-sim
+	@PYTHONPATH=tests:tests/system $(PYTHON) -m bench build/m4/qelo-sim
 
 test: check-format unit-test system-test
 

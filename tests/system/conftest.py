@@ -24,6 +24,11 @@ from tools.host.phone import Phone
 BUILD = pathlib.Path(__file__).resolve().parents[2] / "build"
 
 
+def pytest_addoption(parser):
+    parser.addoption("--cut-every", type=int, help="bytes of flash from one power cut to the next")
+    parser.addoption("--soak-rounds", type=int, default=3, help="how long the soak goes on")
+
+
 # Used automatically, or pytest would lose the parameter where a module overrides a fixture.
 @pytest.fixture(params=["linux", "m4"], autouse=True)
 def board(request):

@@ -5,6 +5,7 @@ import re
 import pyte
 import pytest
 
+from memory import free_heap
 from tools.host import ChannelId
 from tools.host.channels.shell import CTRL_C, Shell
 
@@ -51,10 +52,6 @@ class Terminal:
 def terminal(device):
     device.run(500)
     return Terminal(device)
-
-
-def free_heap(shell):
-    return int(re.search(r"Free heap size: (\d+)", shell.run("free"))[1])
 
 
 def test_banner_and_help(terminal):

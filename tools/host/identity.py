@@ -78,12 +78,17 @@ class Identity:
 
     def provision(self, shell):
         """Writes the records through an open shell session. Restart the device afterwards."""
-        for (record_type, record_id), data in self.records.items():
-            wrap = int((record_type, record_id) == (ATTESTATION, 0))
-            record = f"0 {record_type} {record_id:X} {wrap} {len(data)} {data.hex()}"
-            output = shell.run(f"crypto write {record}")
-            if "RET: 0" not in output:
-                raise BoardError(f"provisioning failed: {' '.join(output.split())}")
+        for name in self.records:
+            self.write_record(shell, name)
+
+    def write_record(self, shell, name):
+        """Writes the one record of that type and id."""
+        (record_type, record_id), data = name, self.records[name]
+        wrap = int(name == (ATTESTATION, 0))
+        record = f"0 {record_type} {record_id:X} {wrap} {len(data)} {data.hex()}"
+        output = shell.run(f"crypto write {record}")
+        if "RET: 0" not in output:
+            raise BoardError(f"provisioning failed: {' '.join(output.split())}")
 
 
 class _Holder:

@@ -3,19 +3,16 @@
 import random
 import tempfile
 
+from scenario import full_frame, is_full_frame
 from tools.host import BoardError, Device
 from tools.host.air import Air
 from tools.host.channels.wifi import WifiData
-from tools.host.frame import MAX_DATA_SIZE
 
 from . import Figure
 
 _FRAME_COUNT = 1000
 _NS_PER_INSTRUCTION = 8
 _PATIENCE_MS = 5000
-
-# Marks our frames, since the device sends some of its own.
-_EXPERIMENTAL_TYPE = b"\x88\xb5"
 
 
 def measure(program):
@@ -38,10 +35,7 @@ def measure(program):
 def _burst(device, send, receive_all):
     """Returns the frames a second, and the instructions for each with all background work in."""
     chance = random.Random(1)
-    frames = [
-        chance.randbytes(12) + _EXPERIMENTAL_TYPE + chance.randbytes(MAX_DATA_SIZE - 14)
-        for _ in range(_FRAME_COUNT)
-    ]
+    frames = [full_frame(chance) for _ in range(_FRAME_COUNT)]
     for frame in frames:
         send(frame)
 
@@ -49,7 +43,7 @@ def _burst(device, send, receive_all):
     arrived = []
     while len(arrived) < len(frames) and device.now - start_ms < _PATIENCE_MS:
         device.run(1)
-        arrived += [frame for frame in receive_all() if frame[12:14] == _EXPERIMENTAL_TYPE]
+        arrived += filter(is_full_frame, receive_all())
     if arrived != frames:
         raise BoardError("the bridge has lost, changed or reordered frames")
 

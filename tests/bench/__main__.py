@@ -4,14 +4,14 @@ import argparse
 import pathlib
 import sys
 
-from . import bridge
+from . import bridge, image, margins
 
 # Each takes the board's program and yields figures.
-MEASUREMENTS = [bridge.measure]
+MEASUREMENTS = [image.measure, margins.measure, bridge.measure]
 
 
 def main():
-    parser = argparse.ArgumentParser(prog="python3 -m tools.bench", description=__doc__)
+    parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("program", type=pathlib.Path, help="the board, as build/m4/qelo-sim")
     program = parser.parse_args().program.absolute()
 

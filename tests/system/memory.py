@@ -1,0 +1,35 @@
+"""The heap and the threads' stacks, as the shell reports them."""
+
+import re
+import typing
+
+_ROW = re.compile(r"^(\S+) +(\S+) +\w+ +(\d+) +0x\w{8} +(\d+) +(\d+) ", re.MULTILINE)
+
+# What the firmware must leave unused on the M4, whatever it is asked to do.
+HEAP_MARGIN = 32768
+STACK_MARGIN = 64
+
+
+class Thread(typing.NamedTuple):
+    app_id: str
+    name: str
+    priority: int
+    stack: int
+    stack_unused: int
+
+
+def threads(shell):
+    """Every thread that is alive, the command's own included."""
+    output = shell.run("top 0")
+    rows = _ROW.findall(output)
+    assert f"Threads: {len(rows)}," in output
+    return [Thread(app_id, name, *map(int, numbers)) for app_id, name, *numbers in rows]
+
+
+def free_heap(shell):
+    return int(re.search(r"Free heap size: (\d+)", shell.run("free"))[1])
+
+
+def least_free_heap(shell):
+    """The lowest that the free heap has been since power-on."""
+    return int(re.search(r"Minimum heap size: (\d+)", shell.run("free"))[1])
