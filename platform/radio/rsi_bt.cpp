@@ -5,6 +5,7 @@
 
 #include "platform/radio/rsi_i.h"
 #include "sim/radio/ble/attributes.h"
+#include "sim/world.h"
 
 namespace ble = sim::radio::ble;
 
@@ -19,6 +20,10 @@ RsiAddressText rsi_6byte_dev_address_to_ascii(const RsiAddress& address) {
     }
     text.back() = '\0';
     return text;
+}
+
+bool rsi_bt_is_up() {
+    return sim::call(sim::radio::mode).bluetooth;
 }
 
 sl_status_t rsi_bt_get_local_device_address(uint8_t* address) {

@@ -19,6 +19,9 @@ using RsiAddressText = std::array<char, 18>;
 
 RsiAddressText rsi_6byte_dev_address_to_ascii(const RsiAddress& address);
 
+/// Whether the radio processor is up with Bluetooth switched on. Takes no time.
+bool rsi_bt_is_up();
+
 /// Stores the six bytes of the device's address, least significant first.
 sl_status_t rsi_bt_get_local_device_address(uint8_t* address);
 

@@ -4,8 +4,14 @@ import re
 
 import pytest
 
+from key_store import WRAP, KeyStore
 from lab import Lab
+from tools.host.channels import crypto_backup
+from tools.host.channels.ble import BATTERY_LEVEL, UART_RX, UART_TX, Ble, Command
+from tools.host.channels.matter import FrameType, Matter
+from tools.host.channels.tls_crypto import TlsCrypto
 from tools.host.channels.wifi import Request, Status, Wifi, WifiError
+from tools.host.identity import Identity
 from tools.host.phone import Phone
 
 # For each command, what the radio is booted as and a sub-command that leaves a test running.
@@ -142,3 +148,66 @@ def test_the_hosts_scans_are_answered_after_the_operators(shell, device, air):
         shell.run(f"wifi_cli_test {line}")
         if line != "wifi_deinit":
             assert [network.ssid for network in wifi.scan()] == ["home"]
+
+
+def test_ble_cannot_be_started_without_its_radio(lab, device):
+    ble = Ble(device)
+    assert not ble.command(Command.INIT).result
+    lab.enter("wifi_rf_test")
+    assert not ble.command(Command.INIT).result
+    assert not ble.command(Command.ENABLE).result
+
+
+def test_ble_requests_get_errors_once_the_radio_is_down(shell, device):
+    ble, phone = Ble(device), Phone(device)
+    ble.start()
+    assert phone.connect() and phone.subscribe(UART_TX.uuid)
+    # The radio goes while a write waits for the host, and an indication for the phone.
+    phone.begin("write", UART_RX.uuid, "01")
+    ble.written(UART_RX)
+    phone.begin("stall")
+    ble.begin_update(UART_TX, bytes(100))
+    Lab(shell).free_radio()
+
+    ble.update_reply(UART_TX, 6000)
+    ble.confirm(UART_RX)
+    assert ble.update(BATTERY_LEVEL, b"\1") == (0, b"The radio is down")
+    assert not ble.command(Command.ENABLE).result
+    assert not ble.command(Command.SET_DEVICE_NAME, b"name").result
+    ble.command(Command.FORGET_PAIRING)
+    assert ble.command(Command.DISABLE).result
+    assert not ble.command(Command.ENABLE).result
+
+
+def test_keys_are_out_of_reach_once_the_radio_is_down(shell, device):
+    keys, tls, backup = KeyStore(shell), TlsCrypto(device), crypto_backup.CryptoBackup(device)
+    keys.run("gen_csr 0 10 0 CN=pad")
+    assert tls.sign(0, b"hello")
+    Lab(shell).free_radio()
+
+    assert tls.sign(0, b"hello") is None and tls.certificate(0) is None
+    keys.write(0, 1, bytes(16), WRAP, succeeds=False)
+    for line in ("read 0 8 10", "gen 0 8 2 1", "gen_csr 0 3 0 CN=pad", "wipe 0"):
+        keys.refused(line)
+    for request in (backup.read, backup.wipe):
+        with pytest.raises(crypto_backup.Refused):
+            request()
+
+
+@pytest.mark.parametrize("started_before", [False, True])
+def test_matter_answers_once_the_radio_is_down(shell, device, air, started_before):
+    identity = Identity()
+    identity.provision(shell)
+    device.restart()
+    shell.spawn()
+    matter = Matter(device)
+    if started_before:
+        matter.start(identity.declaration)
+        air.join()
+    Lab(shell).free_radio()
+    if not started_before:
+        matter.start(identity.declaration)
+
+    assert matter.commission() == ("", "")
+    matter.switch(True)
+    assert matter.next(FrameType.SWITCH_STATE) is True

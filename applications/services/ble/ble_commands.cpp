@@ -72,13 +72,14 @@ bool ble_command_init_request(BleIntercomFrameGeneric* frame, Ble* ble) {
         KOVA_LOG_W(kBleTag, "Refusing a second Init");
         return reply(frame, ble, false);
     }
+    if(!ble_worker_has_radio()) return reply(frame, ble, false);
     ble_worker_init(ble_connection_changed_callback, ble);
     ble->service_post_process_callback = ble_service_init_wait_callback;
     return ble_command_response_process(frame, ble);
 }
 
 bool ble_command_enable_request(BleIntercomFrameGeneric* frame, Ble* ble) {
-    const bool started = ble_worker_start();
+    const bool started = ble_worker_has_radio() && ble_worker_start();
     if(started) ble->state = BleServiceStateAdvertising;
     return reply_without_data(frame, ble, started);
 }
@@ -104,6 +105,7 @@ bool ble_command_forget_pairing_request(BleIntercomFrameGeneric* frame, Ble* ble
 }
 
 bool ble_command_set_device_name_request(BleIntercomFrameGeneric* frame, Ble* ble) {
+    if(!ble_worker_has_radio()) return reply(frame, ble, false);
     const std::string_view text{reinterpret_cast<const char*>(frame->data.data()),
                                 frame->header.data_size};
     ble_worker_set_name(text.substr(0, text.find('\0')));

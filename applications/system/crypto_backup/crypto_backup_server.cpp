@@ -14,6 +14,7 @@
 #include "lib/kova/core/semaphore.h"
 #include "lib/kova/core/thread.h"
 #include "platform/radio/sl_si91x_flash.h"
+#include "platform/radio/sl_wifi_device.h"
 #include "targets/k71/kova_hal/kova_hal_crypto_storage.h"
 
 namespace {
@@ -70,6 +71,17 @@ void stream_area(const CryptoBackupServer& server) {
     }
 }
 
+void send_backup(const CryptoBackupServer& server) {
+    // After the acknowledgement there is no way to tell the host that no blocks will come.
+    if(SlWifiFirmwareVersion version; sl_wifi_get_firmware_version(&version) != kSlStatusOk) {
+        KOVA_LOG_W(TAG, "Refusing to read: the radio processor does not answer");
+        answer(server, CryptoBackupCmdNack);
+        return;
+    }
+    answer(server, CryptoBackupCmdAsk);
+    stream_area(server);
+}
+
 CryptoBackupCmd write_block(const CryptoBackupEvent& request, size_t received) {
     if(request.data_size > received || request.address > kCryptoStorageSize - request.data_size) {
         KOVA_LOG_W(TAG, "Refusing to write %lu bytes at 0x%08lx", request.data_size,
@@ -106,8 +118,7 @@ void serve(const CryptoBackupServer& server) {
     switch(request.cmd) {
     case CryptoBackupCmdRead:
         KOVA_LOG_D(TAG, "Get command received");
-        answer(server, CryptoBackupCmdAsk);
-        stream_area(server);
+        send_backup(server);
         break;
     case CryptoBackupCmdWrite:
         KOVA_LOG_D(TAG, "Set command received");

@@ -67,6 +67,7 @@ void ble_service_update_characteristic_extra_action(const BleCharacteristicObjec
 bool ble_service_update_request(BleServiceObject* service, Data pack) {
     if(pack && pack->empty()) return fail(service, "Empty data");
     if(!service->registered) return fail(service, "Service is not initialized");
+    if(!ble_worker_has_radio()) return fail(service, "The radio is down");
     return apply(service, pack, ble_service_update_characteristic_extra_action);
 }
 

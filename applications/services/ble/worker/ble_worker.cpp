@@ -1,7 +1,9 @@
 #include "applications/services/ble/worker/ble_util.h"
 #include "applications/services/ble/worker/ble_worker_i.h"
+#include "applications/services/wifi/wifi.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
+#include "lib/kova/core/record.h"
 #include "lib/toolbox_k71/wire.h"
 #include "platform/radio/rsi_ble_gap.h"
 #include "platform/radio/rsi_ble_gatt.h"
@@ -21,13 +23,18 @@ constexpr uint16_t kAppearanceUuid = 0x2A01;
 constexpr uint16_t kAppearance = 0x00C0;
 constexpr uint16_t kLastHandleToSearch = 30;
 
+/// A radio that has just been shut down refuses everything, and later requests will say so.
+void stop_unless_radio_is_down() {
+    if(rsi_bt_is_up()) kova_crash();
+}
+
 void ble_hw_config(BleWorker* worker) {
     worker->pairing_info_available = ble_security_init(&worker->security_data);
 
-    RsiAddress address;
+    RsiAddress address = {};
     if(const sl_status_t status = rsi_bt_get_local_device_address(address.data())) {
         KOVA_LOG_W(TAG, "Get local device address failed = 0x%08lx", status);
-        kova_crash();
+        stop_unless_radio_is_down();
     }
     KOVA_LOG_I(TAG, "Local device address %s", rsi_6byte_dev_address_to_ascii(address).data());
 
@@ -35,7 +42,7 @@ void ble_hw_config(BleWorker* worker) {
 
     if(const sl_status_t status = rsi_bt_set_local_name(kDeviceName)) {
         KOVA_LOG_W(TAG, "Failed to set local name, error code : 0x%08lx", status);
-        kova_crash();
+        stop_unless_radio_is_down();
     }
     ble_advertise_print_data(worker->advertise);
 
@@ -141,6 +148,13 @@ int32_t ble_worker_thread_callback(void* context) {
 
 bool ble_worker_exists() {
     return ble_worker_instance != nullptr;
+}
+
+bool ble_worker_has_radio() {
+    const kova::Record<void> boot_attempted{RECORD_WIFI};
+    if(rsi_bt_is_up()) return true;
+    KOVA_LOG_W(TAG, "The radio is down");
+    return false;
 }
 
 void ble_worker_init(BleConnectionStateChanged callback, void* context) {
