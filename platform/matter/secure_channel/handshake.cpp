@@ -5,6 +5,7 @@
 #include "platform/matter/core/bytes.h"
 #include "platform/matter/core/versions.h"
 #include "platform/matter/device/platform_manager.h"
+#include "platform/matter/system/clock.h"
 
 namespace chip::SecureChannel {
 namespace {
@@ -32,6 +33,15 @@ constexpr uint32_t kMaxIntervalMs = 3'600'000;
 
 uint32_t IntervalOr(TLV::Element element, uint32_t fallback) {
     return std::min(element.Unsigned<uint32_t>().value_or(fallback), kMaxIntervalMs);
+}
+
+/// Anyone can cause a refusal with every packet, and a line takes longer to go out than that.
+void LogRefusal(CHIP_ERROR reason) {
+    constexpr uint32_t kPauseMs = 1000;
+    static constinit System::Clock::Timestamp quietUntil = 0;
+    if(System::Now() < quietUntil) return;
+    quietUntil = System::Now() + kPauseMs;
+    LogProgress(LogModule::kSecureChannel, "Refusing a handshake: %lx", Code(reason));
 }
 
 } // namespace
@@ -144,7 +154,7 @@ void Handshake::Refuse(Exchange& exchange, const Message& message, CHIP_ERROR re
         LogProgress(LogModule::kSecureChannel, "The initiator gave up the handshake");
         return;
     }
-    LogProgress(LogModule::kSecureChannel, "Refusing a handshake: %s", ErrorText(reason));
+    LogRefusal(reason);
     SendStatus(exchange, reason == Error::kNotFound ? StatusCode::kNoSharedTrustRoots
                                                     : StatusCode::kInvalidParameter);
 }

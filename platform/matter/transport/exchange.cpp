@@ -110,7 +110,7 @@ void Exchange::OnDeadline() {
     const bool overdue = mDelegate && mAnswerDeadline <= System::Now();
     if(!overdue && mTransmissions < kBackoff.size()) return Transmit();
 
-    LogDetail(LogModule::kExchangeManager, "No answer in exchange %u", mId);
+    if(mDelegate) LogDetail(LogModule::kExchangeManager, "No answer in exchange %u", mId);
     Fail();
 }
 

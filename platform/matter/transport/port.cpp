@@ -1,6 +1,5 @@
 #include "platform/matter/transport/port.h"
 
-#include "platform/matter/core/logging.h"
 #include "platform/matter/inet/udp.h"
 #include "platform/matter/transport/exchange_manager.h"
 #include "platform/matter/transport/group_receiver.h"
@@ -92,8 +91,7 @@ CHIP_ERROR Encode(Session& session, const ExchangeHeader& header, ByteSpan paylo
 }
 
 void Send(const Session& session, ByteSpan packet) {
-    const CHIP_ERROR error = gEndPoint->Send(session.address, packet);
-    if(Failed(error)) LogDetail(LogModule::kExchangeManager, "Packet not sent: %lx", Code(error));
+    static_cast<void>(gEndPoint->Send(session.address, packet));
 }
 
 void Acknowledge(Session& session, uint16_t exchangeId, bool asInitiator, uint32_t counter) {
