@@ -29,6 +29,7 @@ from tools.host.channels.matter import CommissioningStatus, FrameType
 linux_only = pytest.mark.parametrize("board", ["linux"])
 
 ACL, ON_OFF, BREADCRUMB = (0, 0x1F, 0), (1, 6, 0), (0, 0x30, 0)
+LABEL = (0, 0x28, 5)
 NOCS, FABRICS, ROOTS, OWN_FABRIC = ((0, 0x3E, item) for item in (0, 1, 4, 5))
 SET_LABEL, REMOVE_FABRIC = (0, 0x3E, 0x09), (0, 0x3E, 0x0A)
 OPEN_WINDOW, REVOKE = (0, 0x3C, 0), (0, 0x3C, 2)
@@ -260,6 +261,20 @@ def test_a_new_certificate_lasts_only_if_it_is_completed(node, peer, authority, 
     node.restart()
     (fabric,) = peer.case(authority, 7, authority.node(ADMINISTRATOR)).read(FABRICS)
     assert (fabric[4], fabric[5]) == (7, "kept")
+
+
+@linux_only
+@pytest.mark.parametrize("with_fabric", [True, False])
+def test_all_that_is_completed_is_saved_at_once(node, peer, admin, authority, with_fabric):
+    arm_fail_safe(admin)
+    if with_fabric:
+        add_fabric(admin, authority := Authority(2))
+    client = connect(peer, authority)
+    client.write(LABEL, "a new key in the store")
+    assert complete(client) == 0
+
+    node.restart()
+    assert connect(peer, authority).read(LABEL) == "a new key in the store"
 
 
 @linux_only

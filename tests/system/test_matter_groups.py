@@ -1,4 +1,4 @@
-"""Group keys, and commands that are sent to a group."""
+"""Group keys, and commands and writes that are sent to a group."""
 
 import itertools
 import os
@@ -7,7 +7,7 @@ import pytest
 
 from matter_peer import Authority, StatusError
 from matter_peer.commissioner import ADMINISTRATOR, add_second_fabric, connect
-from matter_peer.interaction import INVOKE, invoke_request
+from matter_peer.interaction import INVOKE, WRITE, invoke_request, write_request
 from matter_peer.messages import group_packet
 from tools.host.channels.matter import FrameType
 
@@ -15,6 +15,7 @@ ACL, KEY_MAP, GROUP_TABLE = (0, 0x1F, 0), (0, 0x3F, 0), (0, 0x3F, 1)
 WRITE_KEYS, READ_KEYS, REMOVE_KEYS, LIST_KEYS = ((0, 0x3F, item) for item in (0, 1, 3, 4))
 ADD_GROUP, REMOVE_GROUP = (1, 4, 0), (1, 4, 3)
 INVALID_COMMAND, CONSTRAINT_ERROR, RESOURCE_EXHAUSTED, NOT_FOUND = 0x85, 0x87, 0x89, 0x8B
+OPERATE, MANAGE, ADMINISTER = 3, 4, 5
 
 GROUP, KEY_SET = 0x1234, 0x42
 OLD_KEY, NEW_KEY = os.urandom(16), os.urandom(16)
@@ -25,6 +26,17 @@ def status(call, *arguments):
     with pytest.raises(StatusError) as caught:
         call(*arguments)
     return caught.value.status
+
+
+def join_group(admin):
+    admin.invoke(WRITE_KEYS, {0: KEYS})
+    admin.write(KEY_MAP, [{1: group, 2: KEY_SET} for group in (GROUP, GROUP + 1)])
+    assert admin.invoke(ADD_GROUP, {0: GROUP, 1: ""})[0] == 0
+
+
+def grant_groups(admin, privilege):
+    own = {1: ADMINISTER, 2: 2, 3: [ADMINISTRATOR], 4: None}
+    admin.write(ACL, [own, {1: privilege, 2: 3, 3: None, 4: None}])
 
 
 def test_a_group_command_needs_the_key_the_membership_and_a_rule(node, peer, authority, admin):
@@ -40,13 +52,11 @@ def test_a_group_command_needs_the_key_the_membership_and_a_rule(node, peer, aut
         assert peer.inbox == []
         return any(report.type == FrameType.SWITCH_STATE for report in node.host.reports())
 
-    admin.invoke(WRITE_KEYS, {0: KEYS})
-    admin.write(KEY_MAP, [{1: group, 2: KEY_SET} for group in (GROUP, GROUP + 1)])
-    assert admin.invoke(ADD_GROUP, {0: GROUP, 1: ""})[0] == 0
+    join_group(admin)
     assert admin.read(GROUP_TABLE) == [{1: GROUP, 2: [1], 0xFE: 1}]
     assert not obeyed()
 
-    admin.write(ACL, [{1: 5, 2: 2, 3: [ADMINISTRATOR], 4: None}, {1: 3, 2: 3, 3: None, 4: None}])
+    grant_groups(admin, OPERATE)
     assert obeyed() and obeyed(OLD_KEY) and obeyed(private=True) and obeyed()
     assert not obeyed(os.urandom(16))
     assert not obeyed(authority.identity_key)
@@ -66,6 +76,28 @@ def test_a_group_command_needs_the_key_the_membership_and_a_rule(node, peer, aut
     assert obeyed()
     admin.invoke(REMOVE_KEYS, {0: KEY_SET})
     assert admin.read(KEY_MAP) == [] and not obeyed()
+
+
+@pytest.mark.parametrize("board", ["linux"])
+def test_a_group_write_reaches_only_members_and_needs_the_privilege(peer, authority, admin):
+    on_time, startup, label = (1, 6, 0x4001), (1, 6, 0x4003), (0, 0x28, 5)
+    key, counters = authority.group_key(NEW_KEY), itertools.count(1)
+
+    def written(path, value, endpoint=None):
+        request = write_request((endpoint, *path[1:]), value)
+        packet = group_packet(key, GROUP, 1, next(counters), WRITE, request)
+        peer.send_to_group(authority, GROUP, packet)
+        peer.run(100)
+        assert peer.inbox == []
+        return admin.read(path) == value
+
+    join_group(admin)
+    assert not written(on_time, 5)
+    grant_groups(admin, OPERATE)
+    assert written(on_time, 5) and not written(startup, 1)
+    grant_groups(admin, MANAGE)
+    assert written(startup, 1) and not written(startup, 3)
+    assert not written(label, "root") and not written(label, "root", endpoint=0)
 
 
 @pytest.mark.parametrize("board", ["linux"])

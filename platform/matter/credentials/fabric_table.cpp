@@ -116,11 +116,12 @@ CHIP_ERROR FabricTable::UpdatePending(const Fabric& fabric) {
 
 CHIP_ERROR FabricTable::Commit() {
     const FabricIndex index = mPending;
-    if(index == kUndefinedFabricIndex) return KeyValueStoreMgr().Flush();
+    const Fabric* const pending = Find(index);
+    if(pending) CHIP_TRY(Store(*pending));
+    CHIP_TRY(KeyValueStoreMgr().Flush());
+    if(!pending) return Error::kNone;
 
     const size_t place = PlaceOf(index);
-    CHIP_TRY(Store(mFabrics[place]));
-    CHIP_TRY(KeyValueStoreMgr().Flush());
     if(!mDirectory.places[place].committed) {
         CHIP_TRY(SetPlace(place, {.index = index, .committed = true}));
     }

@@ -17,7 +17,7 @@ inline constexpr uint16_t kMaxEpochKeys = 3;
 /// The key set whose keys protect the fabric's identity in CASE. No group can use it.
 inline constexpr uint16_t kIdentityKeySetId = 0;
 
-/// Unlike Crypto::SymmetricKey it is plain, and can be stored. Its holder wipes it.
+/// Unlike Crypto::SymmetricKey it is plain, and can be stored, but does not wipe itself.
 using RawKey = std::array<uint8_t, Crypto::kSymmetricKeySize>;
 
 /// The key that a fabric derives from an epoch key, which itself is not kept.

@@ -28,6 +28,12 @@ def invoke_request(path, fields=None, timed=False):
     return tlv.encode({0: False, 1: timed, 2: [{0: named, 1: fields or {}}]} | _REVISION)
 
 
+def write_request(path, value):
+    """An endpoint of None is left out here too."""
+    named = tlv.Fields(pair for pair in enumerate(path, 2) if pair[1] is not None)
+    return tlv.encode({0: False, 1: False, 2: [{1: named, 2: value}]} | _REVISION)
+
+
 class Client:
     """The interactions of one secure session."""
 
@@ -52,8 +58,7 @@ class Client:
 
     def write(self, path, value):
         exchange = self.exchange()
-        request = {0: False, 1: False, 2: [{1: tlv.Fields(enumerate(path, 2)), 2: value}]}
-        response = self._ask(exchange, WRITE, tlv.encode(request | _REVISION))
+        response = self._ask(exchange, WRITE, write_request(path, value))
         exchange.finish()
         _check(response[0][0][1])
 
