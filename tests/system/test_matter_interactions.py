@@ -236,7 +236,8 @@ def test_an_access_list_can_be_rewritten_in_chunks(admin):
     # The allowance ends with the exchange.
     admin.write(ACL, [])
     _, fields = converse(admin, appended(ADMINISTRATOR, False))
-    assert fields[0][0][1][0] == Status.UNSUPPORTED_ACCESS
+    # The path says that it was an item that failed, and not a new write of the whole list.
+    assert fields[0] == [{0: dict(path(ACL, index=(5, None))), 1: {0: Status.UNSUPPORTED_ACCESS}}]
 
 
 def test_wildcards_show_only_what_the_reader_may_see(node, peer, authority, admin):
@@ -263,6 +264,16 @@ def test_wildcards_show_only_what_the_reader_may_see(node, peer, authority, admi
     admin.write(ACL, [ADMINISTRATOR])
     admin.write(LABEL, "secret")
     assert 1 not in subscription.next()
+
+
+def test_the_first_rule_of_a_fabric_names_who_added_it(admin, peer):
+    def author(client):
+        (event,) = items(read(client, {1: [path((0, 0x1F, 0), 1)], 3: True}), 2)
+        return {"node": event[1][7][1], "passcode": event[1][7][2]}
+
+    second = commissioner.add_second_fabric(peer, admin, Authority(2))
+    assert author(admin) == {"node": None, "passcode": 0}
+    assert author(second) == {"node": commissioner.ADMINISTRATOR, "passcode": None}
 
 
 def test_a_long_list_is_reported_item_by_item(node, peer):
@@ -318,8 +329,26 @@ def test_one_fabric_cannot_crowd_out_the_subscriptions_of_another(node, admin, p
     *_, newest = [Subscription(greedy, [LABEL]) for _ in range(40)]
     node.host.switch(True)
     assert all(subscription.next()[1] for subscription in modest)
+    # It may have to wait until the node has given up on the others, which nobody answers.
     admin.write(LABEL, "new")
-    assert newest.next()[1]
+    assert newest.next(40_000)[1]
+
+
+def test_one_fabric_cannot_hold_every_exchange_with_unanswered_reports(node, admin, peer):
+    modest, greedy = Subscription(admin, [ON_OFF]), Authority(2)
+    join(node, peer, greedy)
+    an_hour = {5: {1: 3_600_000, 2: 3_600_000}}
+    holder = greedy.node(commissioner.ADMINISTRATOR)
+    slow = peer.case(greedy, commissioner.NODE, holder, extra=an_hour)
+    for _ in range(12):
+        Subscription(slow, [LABEL])
+    admin.write(LABEL, "never answered")
+    for _ in range(4):
+        slow.exchange().send(TIMED, tlv.encode({0: 60_000}))
+        peer.run(100)
+
+    admin.invoke(ON)
+    assert modest.next()[1]
 
 
 def test_a_subscriber_hears_that_the_node_leaves(node, admin):
@@ -365,6 +394,12 @@ def test_the_timed_light(node, admin, peer):
     admin.invoke(OFF)
     admin.invoke(TIMED_ON, {0: 0, 1: 20, 2: 30})
     assert state() == (False, False, True)
+    peer.run(3200)
+    assert state() == (False, False, False)
+
+    # The waiting time also runs out after a light that was to stay on for ever.
+    admin.invoke(TIMED_ON, {0: 0, 1: 0xFFFF, 2: 30})
+    admin.invoke(OFF)
     peer.run(3200)
     assert state() == (False, False, False)
 

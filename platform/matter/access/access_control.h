@@ -36,7 +36,6 @@ CHIP_ERROR SetEntries(FabricIndex fabric, const EntryList& entries, const Subjec
 
 /// Gives a fabric that has just been added its first entry: Administer on the whole node for
 /// `subject`, which must pass IsValidCaseSubject.
-CHIP_ERROR AddAdministrator(FabricIndex fabric, NodeId subject,
-                            const Subject& author = {AuthMode::kPase});
+CHIP_ERROR AddAdministrator(FabricIndex fabric, NodeId subject, const Subject& author);
 
 } // namespace chip::Access

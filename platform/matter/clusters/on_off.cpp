@@ -87,6 +87,7 @@ Status OnOffServer::Switch(bool on) {
         Store(kGlobalSceneControl, true);
     } else {
         Store(kOnTime, 0);
+        KeepCounting();
     }
     return Store(OnOff::kOnOff, on);
 }

@@ -79,6 +79,13 @@ bool IsOfPastFabric(const Service& service) {
     return service.type == kOperationalType;
 }
 
+void RefreshFabrics() {
+    sResponder.WithdrawIf(IsOfPastFabric);
+    for(const Fabric& fabric : Fabrics().All()) {
+        sResponder.Publish(OperationalService(fabric));
+    }
+}
+
 void OnDeviceEvent(const DeviceLayer::ChipDeviceEvent* event, intptr_t) {
     if(event->type == DeviceLayer::DeviceEventType::kDnssdRestartNeeded) sResponder.Restart();
 }
@@ -105,13 +112,6 @@ void SetCommissioningMode(CommissioningMode mode, uint16_t discriminator) {
         [](const Service& service) { return service.type == kCommissionableType; });
     if(mode != CommissioningMode::kClosed) {
         sResponder.Publish(CommissionableService(mode, discriminator));
-    }
-}
-
-void RefreshFabrics() {
-    sResponder.WithdrawIf(IsOfPastFabric);
-    for(const Fabric& fabric : Fabrics().All()) {
-        sResponder.Publish(OperationalService(fabric));
     }
 }
 

@@ -22,8 +22,4 @@ CHIP_ERROR StartAdvertising(uint16_t port);
 /// Offers the commissionable service under a new random name, or withdraws it.
 void SetCommissioningMode(CommissioningMode mode, uint16_t discriminator = 0);
 
-/// Brings the operational services in line with the fabric table. Removals and commits are noticed
-/// without this; call it when a fabric gains or loses an identity that is not committed yet.
-void RefreshFabrics();
-
 } // namespace chip::Dnssd

@@ -10,6 +10,9 @@ namespace {
 constexpr TLV::Tag kRevisionTag = 0xFF;
 constexpr size_t kRevisionSize = 3;
 
+/// In an attribute path. Null means one more item for a list, and this node takes no other value.
+constexpr TLV::Tag kListIndexTag = 5;
+
 constinit std::array<uint8_t, kMaxPayloadSize> sMessage = {};
 
 template <typename T>
@@ -58,7 +61,10 @@ std::optional<PathPattern> PathPattern::Read(PathKind kind, TLV::Element path) {
     const bool valid = path.Is(TLV::Type::kList) && ReadOptional(path[first], pattern.endpoint) &&
                        ReadOptional(path[first + 1], pattern.cluster) &&
                        ReadOptional(path[first + 2], pattern.item);
-    return valid ? std::optional(pattern) : std::nullopt;
+    const TLV::Element listIndex =
+        kind == PathKind::kAttribute ? path[kListIndexTag] : TLV::Element();
+    pattern.append = listIndex.IsNull();
+    return valid && (!listIndex || pattern.append) ? std::optional(pattern) : std::nullopt;
 }
 
 bool PathPattern::Matches(const ClusterInstance& instance) const {
@@ -70,13 +76,13 @@ bool PathPattern::Matches(const ClusterInstance& instance, uint32_t itemId) cons
     return Matches(instance) && (!item || *item == itemId);
 }
 
-void PutPath(TLV::Writer& out, TLV::Tag tag, PathKind kind, const PathPattern& path, bool append) {
+void PutPath(TLV::Writer& out, TLV::Tag tag, PathKind kind, const PathPattern& path) {
     const auto first = static_cast<TLV::Tag>(kind);
     out.StartList(tag);
     if(path.endpoint) out.PutUnsigned(first, *path.endpoint);
     if(path.cluster) out.PutUnsigned(first + 1, *path.cluster);
     if(path.item) out.PutUnsigned(first + 2, *path.item);
-    if(append) out.PutNull(kListIndexTag);
+    if(path.append) out.PutNull(kListIndexTag);
     out.End();
 }
 

@@ -58,13 +58,11 @@ struct PathPattern {
     std::optional<EndpointId> endpoint;
     std::optional<ClusterId> cluster;
     std::optional<uint32_t> item;
+    /// The path stands for one more item at the end of a list attribute.
+    bool append = false;
 };
 
-/// An attribute path with this field, as null, stands for one more item at the end of a list.
-inline constexpr TLV::Tag kListIndexTag = 5;
-
-void PutPath(TLV::Writer& out, TLV::Tag tag, PathKind kind, const PathPattern& path,
-             bool append = false);
+void PutPath(TLV::Writer& out, TLV::Tag tag, PathKind kind, const PathPattern& path);
 
 /// The most that PutPathStatus writes.
 inline constexpr size_t kMaxPathStatusSize = 32;

@@ -7,7 +7,7 @@
 namespace chip::app {
 namespace {
 
-/// The pause before another try when every exchange is in use.
+/// The pause before another try when no exchange is to be had.
 constexpr uint32_t kRetryMs = 200;
 
 constinit std::array<Reader, kMaxFabrics*(kSubscriptionsPerFabric + 1)> sReaders;

@@ -26,9 +26,9 @@ constexpr size_t kMaxValueSize = 2 + (kMaxFabrics + 1) * (Credentials::kMaxCerti
 /// Where a cluster writes the attribute that is being reported.
 constinit std::array<uint8_t, kMaxValueSize> sValue = {};
 
-PathPattern PathOf(const Attribute& attribute) {
+PathPattern PathOf(const Attribute& attribute, bool append = false) {
     const AttributePath path = attribute.Path();
-    return {path.endpoint, path.cluster, path.attribute};
+    return {path.endpoint, path.cluster, path.attribute, append};
 }
 
 bool MaySee(const EventRecord& record, FabricIndex fabric) {
@@ -68,7 +68,7 @@ void PutRefusals(TLV::Writer& out, PathKind kind, std::span<const Refusals::Refu
 bool PutData(TLV::Writer& out, const Attribute& attribute, TLV::Element value, bool append) {
     TLV::Writer attempt = out;
     attempt.StartStruct().StartStruct(kData).PutUnsigned(0, attribute.cluster->dataVersion);
-    PutPath(attempt, 1, PathKind::kAttribute, PathOf(attribute), append);
+    PutPath(attempt, 1, PathKind::kAttribute, PathOf(attribute, append));
     return Commit(out, attempt.PutElement(2, value).End().End());
 }
 
@@ -149,7 +149,7 @@ Status Report::Select(const Query& query, const Subject& subject, Refusals& refu
 
 Status Report::SelectAttributes(TLV::Element path, const Subject& subject, Refusals& refusals) {
     const std::optional pattern = PathPattern::Read(PathKind::kAttribute, path);
-    if(!pattern || path[kListIndexTag]) return Status::kInvalidAction;
+    if(!pattern || pattern->append) return Status::kInvalidAction;
 
     // Only a global attribute means the same in every cluster.
     const bool isGlobal = pattern->item >= 0xF000u && pattern->item <= 0xFFFEu;

@@ -18,15 +18,12 @@ std::optional<PathPattern> PathOf(TLV::Element write) {
 }
 
 bool IsWellFormed(TLV::Element write, const Subject& subject) {
-    const TLV::Element listIndex = write[kPath][kListIndexTag];
-    return IsActionPath(PathOf(write), subject) && write[kValue] &&
-           (!listIndex || listIndex.IsNull());
+    return IsActionPath(PathOf(write), subject) && write[kValue];
 }
 
-Status WriteAttribute(const Attribute& attribute, TLV::Element write, const Subject& subject,
-                      const Attribute*& openList) {
+Status WriteAttribute(const Attribute& attribute, TLV::Element write, bool append,
+                      const Subject& subject, const Attribute*& openList) {
     const AttributeInfo& info = *attribute.info;
-    const bool append = write[kPath][kListIndexTag].IsNull();
     if(!info.Has(AttributeInfo::kWritable)) return Status::kUnsupportedWrite;
     if(info.Has(AttributeInfo::kFabricScoped) && subject.fabricIndex == kUndefinedFabricIndex) {
         return Status::kUnsupportedAccess;
@@ -50,7 +47,7 @@ Status Write(TLV::Element write, const PathPattern& path, const Subject& subject
                                         Status::kUnsupportedAttribute);
     for(const Attribute& attribute : Model().Attributes()) {
         if(attribute.info->id == path.item && IsAddressed(*attribute.cluster, path, subject)) {
-            status = WriteAttribute(attribute, write, subject, openList);
+            status = WriteAttribute(attribute, write, path.append, subject, openList);
         }
     }
     return status;

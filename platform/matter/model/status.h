@@ -8,7 +8,6 @@ namespace chip::app {
 enum class Status : uint8_t {
     kSuccess = 0x00,
     kFailure = 0x01,
-    kInvalidSubscription = 0x7D,
     kUnsupportedAccess = 0x7E,
     kUnsupportedEndpoint = 0x7F,
     kInvalidAction = 0x80,

@@ -3,7 +3,6 @@
 #include "platform/matter/access/access_control.h"
 #include "platform/matter/core/logging.h"
 #include "platform/matter/credentials/group_store.h"
-#include "platform/matter/dnssd/advertiser.h"
 #include "platform/matter/server/attestation.h"
 #include "platform/matter/server/clusters.h"
 #include "platform/matter/server/fail_safe.h"
@@ -131,10 +130,10 @@ CHIP_ERROR StoreIdentityKey(const Fabric& fabric, ByteSpan epochKey) {
     return GroupData().Set(fabric.index, groups);
 }
 
-CHIP_ERROR Join(Fabric& fabric, ByteSpan identityKey, NodeId administrator) {
+CHIP_ERROR Join(Fabric& fabric, ByteSpan identityKey, NodeId administrator, const Subject& author) {
     CHIP_TRY(Fabrics().AddPending(fabric));
     CHIP_ERROR error = StoreIdentityKey(fabric, identityKey);
-    if(!Failed(error)) error = Access::AddAdministrator(fabric.index, administrator);
+    if(!Failed(error)) error = Access::AddAdministrator(fabric.index, administrator, author);
     if(Failed(error)) Fabrics().Revert();
     return error;
 }
@@ -186,7 +185,7 @@ Status AddNoc(Invocation& call) {
         }
     }
 
-    const CHIP_ERROR error = Join(fabric, *identityKey, *administrator);
+    const CHIP_ERROR error = Join(fabric, *identityKey, *administrator, call.subject);
     if(!Failed(error)) {
         progress.certified = true;
         GetFailSafe().SetFabric(fabric.index);
@@ -305,7 +304,6 @@ private:
             {kNocs, kFabrics, kCommissionedFabrics, kTrustedRootCertificates}) {
             Changed(id);
         }
-        Dnssd::RefreshFabrics();
     }
 };
 

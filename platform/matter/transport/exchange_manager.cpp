@@ -31,6 +31,10 @@ Exchange* ExchangeManager::Open(SessionHandle handle) {
         return !exchange.InUse() || exchange.IsEnded();
     });
     if(!session || available <= kReservedForPeers) return nullptr;
+    const auto held = std::ranges::count_if(mExchanges, [session](const Exchange& exchange) {
+        return IsHeldBy(exchange, session->subject.fabricIndex, true);
+    });
+    if(held >= kSharePerFabric) return nullptr;
     if(mLastId == 0) mLastId = Crypto::Random<uint16_t>();
 
     Exchange* const exchange = Vacate();
@@ -139,10 +143,14 @@ Exchange* ExchangeManager::Admit(Session& session, const ExchangeHeader& header)
     return exchange;
 }
 
+bool ExchangeManager::IsHeldBy(const Exchange& exchange, FabricIndex fabric, bool initiator) {
+    return exchange.mDelegate && exchange.mInitiator == initiator &&
+           exchange.mSession->IsSecure() && exchange.GetSubject().fabricIndex == fabric;
+}
+
 void ExchangeManager::EnforceShare(FabricIndex fabric) {
     const auto isHeld = [fabric](const Exchange& exchange) {
-        return exchange.mDelegate && !exchange.mInitiator && exchange.mSession->IsSecure() &&
-               exchange.GetSubject().fabricIndex == fabric;
+        return IsHeldBy(exchange, fabric, false);
     };
     if(std::ranges::count_if(mExchanges, isHeld) < kSharePerFabric) return;
 

@@ -17,7 +17,7 @@ public:
     void SetHandler(Protocol protocol, ProtocolHandler& handler);
 
     /// Begins an exchange, which the caller must Await() or Close(). Null if the session is closed,
-    /// or if the exchanges are in use for now.
+    /// or if the exchanges, or the fabric's share of them, are in use for now.
     Exchange* Open(SessionHandle session);
 
     // The rest is for this layer.
@@ -39,11 +39,13 @@ public:
 private:
     /// Open() leaves these, so that the node's own reports cannot lock its peers out.
     static constexpr ptrdiff_t kReservedForPeers = 3;
-    /// How many exchanges the nodes of one fabric can keep waiting for their next message.
+    /// How many exchanges the nodes of one fabric can keep waiting for their next message: this
+    /// many that they have begun, and as many that this node has.
     static constexpr ptrdiff_t kSharePerFabric = 4;
 
     Exchange* Find(const Session& session, const ExchangeHeader& header);
     Exchange* Admit(Session& session, const ExchangeHeader& header);
+    static bool IsHeldBy(const Exchange& exchange, FabricIndex fabric, bool initiator);
     void EnforceShare(FabricIndex fabric);
     /// An exchange that is not in use, or null if all are waited on.
     Exchange* Vacate();

@@ -32,7 +32,7 @@ protected:
         Fabric fabric;
         ASSERT_OK(Fabrics().AddPending(fabric));
         ASSERT_OK(Credentials::GroupData().Set(fabric.index, {}));
-        ASSERT_OK(Access::AddAdministrator(fabric.index, 1));
+        ASSERT_OK(Access::AddAdministrator(fabric.index, 1, {AuthMode::kPase}));
     }
 
     /// For each stored value that belongs to a fabric, the digit of that fabric's index.
