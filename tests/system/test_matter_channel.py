@@ -6,6 +6,7 @@ import struct
 import packets
 import pytest
 
+from matter_peer import Authority, commissioner
 from tools.host import Halted
 from tools.host.channels.matter import FRAME_SIZE, FrameType, Matter, StartupMode
 from tools.host.channels.wifi import Security
@@ -29,6 +30,13 @@ def settle(matter):
 def is_on_after_a_power_cut(matter):
     matter.device.restart()
     return matter.start(DECLARATION)[0]
+
+
+def keep_busy(matter):
+    """Holds the link until `cts free`, so that the node gets stuck in reporting the light."""
+    matter.device.command("cts hold")
+    for on in (True, False, True):
+        matter.switch(on)
 
 
 def test_a_late_start_is_announced_and_each_change_echoed(device, matter):
@@ -93,10 +101,7 @@ def test_a_flood_beside_a_busy_node_leaves_room_for_the_host(device, air, matter
     matter.start(DECLARATION)
     air.join()
 
-    # With the link held, the node gets stuck in reporting the light.
-    device.command("cts hold")
-    for on in (True, False, True):
-        matter.switch(on)
+    keep_busy(matter)
     for _ in range(200):
         air.send(packets.udp(5540, 5540, bytes(1400)))
         device.run(2)
@@ -107,6 +112,25 @@ def test_a_flood_beside_a_busy_node_leaves_room_for_the_host(device, air, matter
 
     assert [value for _, value in settle(matter)] == [True, False, True, False, ("", "")]
     assert "Failed to post" not in device.log
+
+
+def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer, admin):
+    for fabric_id in (2, 3):
+        commissioner.add_second_fabric(peer, admin, Authority(fabric_id))
+    settle(node.host)
+
+    keep_busy(node.host)
+    node.host.reset()
+    node.host.request(FrameType.COMMISSION)
+    for _ in range(80):
+        node.host.switch(True)
+    device.run(600)
+    device.command("cts free")
+
+    assert [node.host.next(FrameType.FABRIC_COUNT_UPDATE) for _ in range(3)] == [2, 1, 0]
+    device.wait_for_log("Performing factory reset")
+    assert "too many requests are waiting" in device.log
+    peer.pase(node.identity.passcode)
 
 
 @pytest.mark.parametrize(

@@ -41,6 +41,10 @@ constexpr uint32_t kInitializationWaitMs = 5000;
 constexpr std::chrono::seconds kCommissioningWindow{900};
 constexpr Color kIdentifyColor = {.b = 0x00, .g = 0xAA, .r = 0xFF, .a = 0xFF};
 
+// The entries of the event queue that the host may not take. They hold the waiting datagrams, and
+// the events of a Wi-Fi change and of a factory reset, which stop the system if they do not fit.
+constexpr size_t kReservedEvents = 24;
+
 void matter_start_blinking(Identify* identify);
 void matter_stop_blinking(Identify* identify);
 
@@ -191,15 +195,23 @@ void matter_take_initialization(MatterSrv& service,
     kova_check(kova_semaphore_release(service.m_initialization_received.get()) == KovaStatusOk);
 }
 
-/// Logs a request of the host, and leaves the work to the event loop.
-void matter_schedule(MatterSrv& service, const char* name, DeviceLayer::WorkFunction work,
-                     uint8_t argument = 0) {
+/// Logs a request of the host, and tells whether the event loop can take it on.
+bool matter_accept(const MatterSrv& service, const char* name) {
     KOVA_LOG_D(TAG, "%s", name);
     if(!service.m_running) {
         KOVA_LOG_W(TAG, "Ignoring it, since the node is not running");
-        return;
+        return false;
     }
-    std::ignore = PlatformMgr().ScheduleWork(work, argument);
+    if(PlatformMgr().GetQueueSpace() <= kReservedEvents) {
+        KOVA_LOG_W(TAG, "Ignoring it, since too many requests are waiting");
+        return false;
+    }
+    return true;
+}
+
+void matter_schedule(const MatterSrv& service, const char* name, DeviceLayer::WorkFunction work,
+                     uint8_t argument = 0) {
+    if(matter_accept(service, name)) std::ignore = PlatformMgr().ScheduleWork(work, argument);
 }
 
 // Runs on the link's receive thread, inside the watchdog's window. It must never wait for the stack
@@ -223,8 +235,8 @@ void matter_handle_frame(const void* data, size_t size, void* context) {
         return matter_schedule(service, "SwitchStartupMode frame", matter_set_startup_mode,
                                frame->startup.mode);
     case MatterIntercomFrameTypeReset:
-        return matter_schedule(service, "Reset frame",
-                               [](intptr_t) { Server::GetInstance().ScheduleFactoryReset(); });
+        if(matter_accept(service, "Reset frame")) Server::GetInstance().ScheduleFactoryReset();
+        return;
     case MatterIntercomFrameTypeCommission:
         return matter_schedule(service, "Commission frame", matter_commission);
     default:

@@ -38,6 +38,9 @@ public:
     CHIP_ERROR ScheduleWork(WorkFunction function, intptr_t argument = 0);
     CHIP_ERROR ScheduleBackgroundWork(WorkFunction function, intptr_t argument = 0);
 
+    /// How many more events the queue would take just now.
+    size_t GetQueueSpace() const { return _GetQueueSpace(); }
+
     CHIP_ERROR StartChipTimer(uint32_t delayMs) { return _StartChipTimer(delayMs); }
 
     /// Adds a handler of public events in front of the others, unless the pair is there already.
@@ -65,6 +68,7 @@ protected:
     virtual bool _IsChipStackLockedByCurrentThread() const = 0;
     virtual CHIP_ERROR _PostEvent(const ChipDeviceEvent* event) = 0;
     virtual CHIP_ERROR _PostBackgroundEvent(const ChipDeviceEvent* event) = 0;
+    virtual size_t _GetQueueSpace() const = 0;
     virtual CHIP_ERROR _StartChipTimer(uint32_t delayMs) = 0;
 
 private:

@@ -150,12 +150,6 @@ void restart_at_once(System::Layer* layer, void*) {
 
 TEST_F(MatterLoop, ARestlessTimerYieldsToEventsAfter32Calls) {
     start_stack();
-    ASSERT_OK(
-        PlatformMgr().ScheduleWork([](intptr_t) { restart_at_once(&SystemLayer(), nullptr); }));
-    kova_delay_ms(10);
-    EXPECT_EQ(calls.size(), 40u);
-
-    calls.clear();
     {
         const StackLock lock;
         ASSERT_OK(SystemLayer().StartTimer(1, restart_at_once, nullptr));
@@ -164,6 +158,26 @@ TEST_F(MatterLoop, ARestlessTimerYieldsToEventsAfter32Calls) {
     std::vector<intptr_t> expected(40);
     expected[32] = 1;
     EXPECT_EQ(called_ids(), expected);
+}
+
+/// Work that takes a millisecond, and never lets the queue run empty.
+void flood(intptr_t) {
+    if(System::Now() - epoch > 1000) return;
+    EXPECT_OK(PlatformMgr().ScheduleWork(flood));
+    kova_delay_ms(1);
+}
+
+TEST_F(MatterLoop, AFloodOfEventsHoldsUpNeitherTheLockNorTheTimers) {
+    start_stack();
+    epoch = System::Now();
+    ASSERT_OK(PlatformMgr().ScheduleWork(flood));
+    kova_delay_ms(10);
+    {
+        const StackLock lock;
+        ASSERT_OK(SystemLayer().StartTimer(100, on_timer, id(1)));
+    }
+    kova_delay_ms(1000);
+    EXPECT_THAT(calls, ElementsAre(Pair(1, testing::Lt(300u))));
 }
 
 TEST_F(MatterLoop, TheRealTimeCountsFromTheYear2000) {

@@ -67,6 +67,8 @@ protected:
         return _PostEvent(event);
     }
 
+    size_t _GetQueueSpace() const override { return kova_message_queue_get_space(mChipEventQueue); }
+
     CHIP_ERROR _StartChipTimer(uint32_t delayMs) override {
         mChipTimerActive = true;
         vTaskSetTimeOutState(&mNextTimerBaseTime);
@@ -96,8 +98,11 @@ protected:
             bool taken = TakeEvent(event, wait);
             LockChipStack();
 
-            for(; taken; taken = TakeEvent(event, 0)) {
+            // A flood from the network never lets the queue run empty. So the timers, and threads
+            // that wait for the lock, have their turn after a queue's length at the latest.
+            for(uint32_t dispatched = 1; taken; ++dispatched) {
                 DispatchEvent(event);
+                taken = dispatched < kQueueLength && TakeEvent(event, 0);
             }
         }
     }
