@@ -361,18 +361,22 @@ def test_what_follows_a_factory_reset_in_the_same_run_lasts(node, admin, peer):
     def event_numbers(client):
         return [item[1][1] for item in items(read(client, {1: [path(ANY, 1)], 3: True}), 2)]
 
+    unique_id, reboot_count = (0, 0x28, 0x12), (0, 0x33, 1)
+    old_id = admin.read(unique_id)
     admin.write(LABEL, "again")
     node.host.reset()
     peer.run(1000)
     authority = Authority(2)
     owner = join(node, peer, authority)
     owner.write(LABEL, "again")
-    before = event_numbers(owner)
+    before, new_id = event_numbers(owner), owner.read(unique_id)
+    assert owner.read(reboot_count) == 0
     peer.run(2100)
 
     node.restart()
     owner = commissioner.connect(peer, authority)
     assert owner.read(LABEL) == "again"
+    assert owner.read(unique_id) == new_id != old_id
     assert min(event_numbers(owner)) > max(before)
 
 

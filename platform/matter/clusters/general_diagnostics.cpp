@@ -7,7 +7,6 @@
 namespace chip::app::Clusters {
 namespace {
 
-using DeviceLayer::DiagnosticDataProvider;
 using DeviceLayer::GetDiagnosticDataProviderImpl;
 using DeviceLayer::NetworkInterface;
 
@@ -56,6 +55,14 @@ Status PutInterfaces(TLV::Writer& out) {
     return Status::kSuccess;
 }
 
+Status PutRebootCount(TLV::Writer& out) {
+    uint16_t count = 0;
+    const CHIP_ERROR result = GetDiagnosticDataProviderImpl().GetRebootCount(count);
+    // From a factory reset until the next start, no boot has been counted.
+    if(Failed(result) && result != Error::kConfigNotFound) return Status::kFailure;
+    return PutNumber(out, count);
+}
+
 void OnDeviceEvent(const DeviceLayer::ChipDeviceEvent* event, intptr_t) {
     if(event->type == DeviceLayer::DeviceEventType::kInterfaceIpAddressChanged) {
         GeneralDiagnosticsServer().Changed(kNetworkInterfaces);
@@ -82,8 +89,7 @@ private:
         case kNetworkInterfaces:
             return PutInterfaces(out);
         case kRebootCount:
-            return PutNumberFrom(out, GetDiagnosticDataProviderImpl(),
-                                 &DiagnosticDataProvider::GetRebootCount);
+            return PutRebootCount(out);
         case kUpTime:
             return PutNumber(out, (System::Now() - mStartTime) / 1000);
         case kTestEventTriggersEnabled:

@@ -13,7 +13,7 @@ class ConfigurationManager {
 public:
     virtual CHIP_ERROR Init() = 0;
 
-    /// Made at the first start, and again at the first start after a factory reset.
+    /// Made at the first start, and made anew after a factory reset.
     virtual CHIP_ERROR GetUniqueId(MutableCharSpan id) = 0;
 
     virtual CHIP_ERROR GetFailSafeArmed(bool& armed) = 0;

@@ -8,41 +8,37 @@
 
 namespace chip::DeviceLayer {
 
-/// The settings that are the same on every platform. `Config` numbers them and stores them.
+/// The settings that are the same on every platform. `Config` numbers them, and the firmware's
+/// class stores them.
 template <typename Config>
 class GenericConfigurationManagerImpl : public ConfigurationManager {
 public:
-    CHIP_ERROR Init() override {
-        if(Config::ConfigValueExists(Config::kConfigKey_UniqueId)) return Error::kNone;
-        std::array<uint32_t, 2> random{};
-        CHIP_TRY(Crypto::DRBG_get_bytes(MutableBytesOf(random)));
-        std::array<char, kMaxUniqueIdLength + 1> id{};
-        snprintf(id.data(), id.size(), "%08lX%08lX", random[0], random[1]);
-        return WriteText(Config::kConfigKey_UniqueId, id.data());
-    }
+    CHIP_ERROR Init() override { return EnsureUniqueId(); }
 
     CHIP_ERROR GetUniqueId(MutableCharSpan id) override {
+        // A factory reset erases it, and the node may find a new owner before the next start.
+        CHIP_TRY(EnsureUniqueId());
         return ReadText(Config::kConfigKey_UniqueId, id);
     }
 
     CHIP_ERROR GetFailSafeArmed(bool& armed) override {
-        return Config::ReadConfigValue(Config::kConfigKey_FailSafeArmed, armed);
+        return ReadConfigValue(Config::kConfigKey_FailSafeArmed, armed);
     }
 
     CHIP_ERROR SetFailSafeArmed(bool armed) override {
-        return Config::WriteConfigValue(Config::kConfigKey_FailSafeArmed, armed);
+        return WriteConfigValue(Config::kConfigKey_FailSafeArmed, armed);
     }
 
     CHIP_ERROR GetRegulatoryLocation(uint8_t& location) override {
         uint32_t stored = 0;
-        CHIP_TRY(Config::ReadConfigValue(Config::kConfigKey_RegulatoryLocation, stored));
+        CHIP_TRY(ReadConfigValue(Config::kConfigKey_RegulatoryLocation, stored));
         if(stored > UINT8_MAX) return Error::kInvalidIntegerValue;
         location = static_cast<uint8_t>(stored);
         return Error::kNone;
     }
 
     CHIP_ERROR StoreRegulatoryLocation(uint8_t location) override {
-        return Config::WriteConfigValue(Config::kConfigKey_RegulatoryLocation, uint32_t{location});
+        return WriteConfigValue(Config::kConfigKey_RegulatoryLocation, uint32_t{location});
     }
 
     CHIP_ERROR GetCountryCode(MutableCharSpan code) override {
@@ -62,21 +58,45 @@ public:
     }
 
     CHIP_ERROR StoreHardwareVersion(uint16_t version) override {
-        return Config::WriteConfigValue(Config::kConfigKey_HardwareVersion, uint32_t{version});
+        return WriteConfigValue(Config::kConfigKey_HardwareVersion, uint32_t{version});
     }
 
 protected:
+    using Key = typename Config::Key;
+
     ~GenericConfigurationManagerImpl() = default;
 
+    virtual CHIP_ERROR ReadConfigValue(Key key, bool& value) = 0;
+    virtual CHIP_ERROR ReadConfigValue(Key key, uint32_t& value) = 0;
+    virtual CHIP_ERROR ReadConfigValue(Key key, uint64_t& value) = 0;
+    virtual CHIP_ERROR ReadConfigValueStr(Key key, char* buffer, size_t size, size_t& length) = 0;
+    virtual CHIP_ERROR ReadConfigValueBin(Key key, uint8_t* buffer, size_t size,
+                                          size_t& length) = 0;
+    virtual CHIP_ERROR WriteConfigValue(Key key, bool value) = 0;
+    virtual CHIP_ERROR WriteConfigValue(Key key, uint32_t value) = 0;
+    virtual CHIP_ERROR WriteConfigValue(Key key, uint64_t value) = 0;
+    virtual CHIP_ERROR WriteConfigValueStr(Key key, const char* text) = 0;
+    virtual CHIP_ERROR WriteConfigValueStr(Key key, const char* text, size_t length) = 0;
+    virtual CHIP_ERROR WriteConfigValueBin(Key key, const uint8_t* data, size_t length) = 0;
+
 private:
-    static CHIP_ERROR ReadText(typename Config::Key key, MutableCharSpan text) {
-        size_t length = 0;
-        return Config::ReadConfigValueStr(key, text.data(), text.size(), length);
+    CHIP_ERROR EnsureUniqueId() {
+        if(Config::ConfigValueExists(Config::kConfigKey_UniqueId)) return Error::kNone;
+        std::array<uint32_t, 2> random{};
+        CHIP_TRY(Crypto::DRBG_get_bytes(MutableBytesOf(random)));
+        std::array<char, kMaxUniqueIdLength + 1> id{};
+        snprintf(id.data(), id.size(), "%08lX%08lX", random[0], random[1]);
+        return WriteConfigValueStr(Config::kConfigKey_UniqueId, id.data());
     }
 
-    static CHIP_ERROR WriteText(typename Config::Key key, CharSpan text) {
+    CHIP_ERROR ReadText(Key key, MutableCharSpan text) {
+        size_t length = 0;
+        return ReadConfigValueStr(key, text.data(), text.size(), length);
+    }
+
+    CHIP_ERROR WriteText(Key key, CharSpan text) {
         // To the store a length of zero means a terminated text, which an empty span is not.
-        return Config::WriteConfigValueStr(key, text.empty() ? "" : text.data(), text.size());
+        return WriteConfigValueStr(key, text.empty() ? "" : text.data(), text.size());
     }
 };
 

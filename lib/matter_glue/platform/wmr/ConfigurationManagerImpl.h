@@ -28,6 +28,42 @@ public:
     void RunConfigUnitTest() override {}
 
 private:
+    using Config = Internal::SilabsConfig;
+
+    CHIP_ERROR ReadConfigValue(Key key, bool& value) override {
+        return Config::ReadConfigValue(key, value);
+    }
+    CHIP_ERROR ReadConfigValue(Key key, uint32_t& value) override {
+        return Config::ReadConfigValue(key, value);
+    }
+    CHIP_ERROR ReadConfigValue(Key key, uint64_t& value) override {
+        return Config::ReadConfigValue(key, value);
+    }
+    CHIP_ERROR ReadConfigValueStr(Key key, char* buffer, size_t size, size_t& length) override {
+        return Config::ReadConfigValueStr(key, buffer, size, length);
+    }
+    CHIP_ERROR ReadConfigValueBin(Key key, uint8_t* buffer, size_t size, size_t& length) override {
+        return Config::ReadConfigValueBin(key, buffer, size, length);
+    }
+    CHIP_ERROR WriteConfigValue(Key key, bool value) override {
+        return Config::WriteConfigValue(key, value);
+    }
+    CHIP_ERROR WriteConfigValue(Key key, uint32_t value) override {
+        return Config::WriteConfigValue(key, value);
+    }
+    CHIP_ERROR WriteConfigValue(Key key, uint64_t value) override {
+        return Config::WriteConfigValue(key, value);
+    }
+    CHIP_ERROR WriteConfigValueStr(Key key, const char* text) override {
+        return Config::WriteConfigValueStr(key, text);
+    }
+    CHIP_ERROR WriteConfigValueStr(Key key, const char* text, size_t length) override {
+        return Config::WriteConfigValueStr(key, text, length);
+    }
+    CHIP_ERROR WriteConfigValueBin(Key key, const uint8_t* data, size_t length) override {
+        return Config::WriteConfigValueBin(key, data, length);
+    }
+
     static CHIP_ERROR IncreaseBootCount();
     static void DoFactoryReset(intptr_t);
 };
