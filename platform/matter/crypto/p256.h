@@ -41,7 +41,7 @@ public:
 
     CHIP_ERROR ECDSA_sign_msg(ByteSpan message, P256Signature& out) const;
 
-    /// Fills `out`, of 32 bytes at most, with the X coordinate of the shared point.
+    /// Fills `out`, of 1 to 32 bytes, with the X coordinate of the shared point.
     CHIP_ERROR ECDH_derive_secret(const P256PublicKey& remote, MutableByteSpan out) const;
 
     /// A PKCS#10 request in DER, of kMaxCsrSize bytes at most. A failure leaves `csr` empty.

@@ -70,7 +70,7 @@ CHIP_ERROR P256Keypair::ECDSA_sign_msg(ByteSpan message, P256Signature& out) con
 
 CHIP_ERROR P256Keypair::ECDH_derive_secret(const P256PublicKey& remote, MutableByteSpan out) const {
     if(!mInitialized) return Error::kUninitialized;
-    if(out.size() > kP256ScalarSize) return Error::kInvalidArgument;
+    if(out.empty() || out.size() > kP256ScalarSize) return Error::kInvalidArgument;
     UeccPoint point;
     CHIP_TRY(Group::PointLoad(remote, point));
     Secret<kP256ScalarSize> secret;

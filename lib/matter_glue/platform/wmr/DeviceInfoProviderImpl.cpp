@@ -19,6 +19,7 @@ using Iterator = DeviceInfoProvider::Iterator<T>;
 
 constexpr size_t kMaxLabelLength = 16;
 constexpr size_t kMaxEncodedLabelSize = 42;
+constexpr size_t kMaxLocaleLength = 35;
 constexpr TLV::Tag kNameTag = 0;
 constexpr TLV::Tag kValueTag = 1;
 
@@ -83,13 +84,17 @@ public:
     size_t Count() override { return locales.size(); }
 
     bool Next(CharSpan& locale) override {
-        if(mIndex >= locales.size()) return false;
-        locale = locales[mIndex++];
+        if(mIndex >= locales.size() || Failed(CopyText(locales[mIndex], mActiveLocaleBuf))) {
+            return false;
+        }
+        locale = mActiveLocaleBuf.data();
+        ++mIndex;
         return true;
     }
 
 private:
     size_t mIndex = 0;
+    std::array<char, kMaxLocaleLength + 1> mActiveLocaleBuf{};
 };
 
 class SupportedCalendarTypesIteratorImpl final : public Iterator<CalendarType> {
