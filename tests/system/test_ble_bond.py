@@ -66,6 +66,15 @@ def test_a_bond_outlasts_a_restart_and_shuts_strangers_out(ble, bonded, device):
     assert leave(ble, bonded) == ble.status() == LEFT_BONDED
 
 
+def test_a_bond_that_the_radio_has_not_taken_still_shuts_strangers_out(ble, bonded, device):
+    device.restart()
+    device.command("fail rsi_ble_resolvlist 1")
+    ble.start()
+    assert ble.status() == LEFT_BONDED and not Phone(device, 2).connect()
+    restart(ble)
+    assert comes_back(ble, bonded)
+
+
 @pytest.mark.parametrize("offset", [DIVERSIFIER, RANDOM_NUMBER, KEY])
 def test_only_the_bonds_own_key_is_reported_as_a_connection(ble, bonded, device, offset):
     device.power_off()

@@ -10,6 +10,7 @@ from tools.host.channels.ble import (
     EVENT_FLAGS,
     HM10_RX,
     HM10_TX,
+    SERIAL_NUMBER,
     UART_COUNT,
     UART_RX,
     UART_TX,
@@ -143,6 +144,23 @@ def test_a_busy_service_drops_messages_before_the_link_would_stop(ble, phone, de
     assert device.log.count("Packet lost!") == 3
     assert ble.reply(Source.SYSTEM, Command.GET_STATUS).result
     assert ble.update(UART_TX, b"y").result
+
+
+def test_work_for_every_service_can_pile_up_while_the_host_is_not_reading(ble, phone, device):
+    device.command("cts hold")
+    for _ in range(2):
+        ble.send(encode(Source.SYSTEM, Type.REQUEST, Command.GET_STATUS))
+    device.run(20)
+    phone.begin("write", UART_RX.uuid, "01")
+    device.run(20)
+    one_of_each = UART_TX, HM10_TX, EVENT_FLAGS, SERIAL_NUMBER, BATTERY_LEVEL
+    for characteristic in one_of_each:
+        ble.begin_update(characteristic, b"x")
+    device.run(300)
+    device.command("cts free")
+
+    assert ble.written(UART_RX) == b"\x01"
+    assert [ble.update_reply(c) for c in one_of_each] == [Reply(1)] * 5
 
 
 @pytest.mark.parametrize("action", ["tune", "mtu 100", "encrypt", "pair", f"write {HM10_RX.uuid}"])

@@ -8,9 +8,8 @@ namespace {
 
 constexpr char TAG[] = "BleServiceBase";
 
-// Together they stay inside the window of the link's watchdog.
+/// Inside the window of the link's watchdog.
 constexpr KovaWait kFrameLockTimeout = 500;
-constexpr KovaWait kEnqueueTimeout = 100;
 
 } // namespace
 
@@ -40,12 +39,17 @@ void ble_service_process_mailbox(BleServiceObject* service, std::span<const uint
 }
 
 void ble_service_enqueue_run(BleServiceObject* service) {
-    if(!service->message_queue->put(service, kEnqueueTimeout)) {
+    // One turn does all that is waiting. A second entry could crowd out another service, whose
+    // frame would then never be executed.
+    if(service->queued.exchange(true)) return;
+    if(!service->message_queue->put(service, 0)) {
+        service->queued = false;
         KOVA_LOG_W(TAG, "%s - unable to enqueue for processing", service->config->name);
     }
 }
 
 bool ble_service_process(BleServiceObject* service) {
+    service->queued = false;
     const kova::LockGuard lock{service->service_lock};
 
     // What the phone wrote goes first, or an Update of the same characteristic would wipe it out.

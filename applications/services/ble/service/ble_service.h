@@ -11,12 +11,13 @@
 
 struct BleServiceObject;
 
-/// The services that want a turn on "BleSrv".
+/// The services that want a turn on "BleSrv". None is in it twice, so it has room for them all.
 using BleServiceQueue = kova::Queue<BleServiceObject*>;
 
 struct BleServiceObject {
     const BleServiceDescriptor* config;
     BleServiceQueue* message_queue;
+    std::atomic<bool> queued = false;
     /// Must be set before the first turn.
     IntercomChannel* intercom_ch = nullptr;
 
@@ -42,11 +43,11 @@ struct BleServiceObject {
 
 BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor, BleServiceQueue* queue);
 
-/// Takes a message with a whole header, on the link's receive thread. It waits up to 600 ms, and
-/// drops the message if the one before it is still there after 500.
+/// Takes a message with a whole header, on the link's receive thread. It drops the message if the
+/// one before it is still there after 500 ms.
 void ble_service_process_mailbox(BleServiceObject* service, std::span<const uint8_t> message);
 
-/// Asks for a turn, in which any modified values go to the host. Waits up to 100 ms.
+/// Asks for a turn, in which any modified values go to the host.
 void ble_service_enqueue_run(BleServiceObject* service);
 
 /// One turn, on "BleSrv". Returns whether it has executed a frame from the host with success.

@@ -11,7 +11,8 @@ constexpr auto& TAG = kBleWorkerTag;
 bool ble_worker_start_advertising(BleWorker* worker) {
     RsiBleAdvertiseRequest request;
     rsi_ble_clear_acceptlist();
-    if(worker->pairing_info_available) {
+    // Even if the radio cannot resolve the bonded phone, or a stranger could pair and replace it.
+    if(ble_security_rpa_present(&worker->security_data)) {
         const RsiBleSecurityKeysEvent& keys = worker->security_data.irk;
         rsi_ble_addto_acceptlist(keys.Identity_addr, keys.Identity_addr_type);
         request.filter = kRsiBleAcceptListOnly;
