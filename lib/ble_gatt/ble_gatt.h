@@ -6,17 +6,32 @@
 /// A 128-bit UUID in the order in which it is written.
 using BleUuid128 = std::array<uint8_t, 16>;
 
-constexpr RsiUuid ble_prepare_uuid(uint16_t uuid) {
-    return {.size = sizeof(uuid), .value16 = uuid};
+/// A UUID of either length. Both kinds convert to it.
+struct Char_UUID_t {
+    constexpr Char_UUID_t(uint16_t uuid) : Char_UUID_16(uuid), uuid_size(sizeof(uuid)) {}
+    constexpr Char_UUID_t(const BleUuid128& uuid) : Char_UUID_128(uuid), uuid_size(sizeof(uuid)) {}
+
+    union {
+        uint16_t Char_UUID_16;
+        BleUuid128 Char_UUID_128;
+    };
+    uint8_t uuid_size;
+};
+
+constexpr RsiUuid128 ble_worker_prepare_128bit_uuid(const BleUuid128& b) {
+    const auto word = [&](size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); };
+    return {uint32_t{word(0)} << 16 | word(2),
+            word(4),
+            word(6),
+            {b[9], b[8], b[11], b[10], b[15], b[14], b[13], b[12]}};
 }
 
-constexpr RsiUuid ble_prepare_uuid(const BleUuid128& b) {
-    const auto word = [&](size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); };
-    return {.size = sizeof(b),
-            .value128 = {uint32_t{word(0)} << 16 | word(2),
-                         word(4),
-                         word(6),
-                         {b[9], b[8], b[11], b[10], b[15], b[14], b[13], b[12]}}};
+/// The form in which the radio takes a UUID.
+constexpr RsiUuid ble_prepare_uuid(const Char_UUID_t& uuid) {
+    if(uuid.uuid_size == sizeof(uuid.Char_UUID_16)) {
+        return {.size = uuid.uuid_size, .value16 = uuid.Char_UUID_16};
+    }
+    return {.size = uuid.uuid_size, .value128 = ble_worker_prepare_128bit_uuid(uuid.Char_UUID_128)};
 }
 
 /// The Nordic UART service is number 1 of this family; its characteristics count on from 2.

@@ -33,7 +33,6 @@ void on_event(uint32_t code, std::span<const uint8_t> data) {
     case ConnectionUpdate:            return call(gap.connection_update);
     case ConnectionParametersRequest: return call(gap.connection_parameters_request);
     case RemoteFeatures:              return call(extended.remote_features);
-    case MoreData:                    return call(extended.more_data);
     case SmpRequest:                  return call(smp.request);
     case SmpResponse:                 return call(smp.response);
     case SmpClientResponse:           return call(smp.client_response);

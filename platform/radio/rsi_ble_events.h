@@ -27,7 +27,6 @@ struct RsiBleGapCallbacks {
 struct RsiBleGapExtendedCallbacks {
     /// Follows each connection.
     RsiBleCallback<RsiBleFeaturesEvent> remote_features;
-    RsiBleCallback<RsiBlePeerEvent> more_data;
 };
 
 struct RsiBleSmpCallbacks {

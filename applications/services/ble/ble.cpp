@@ -50,12 +50,16 @@ void ble_custom_event_callback(uint32_t events, void* context) {
     if(!(events & BleEventTypeFrameReceived)) return;
 
     if(kova_mutex_acquire(ble->ble_lock, kLockTimeout) == KovaStatusOk) {
-        ble_command_engine_run(&ble->engine, &ble->mailbox, ble);
+        ble_command_engine_run(ble->engine, &ble->mailbox, ble);
         kova_mutex_release(ble->ble_lock);
     } else {
         KOVA_LOG_W(kBleTag, "Unable to lock BLE");
     }
     kova_semaphore_release(ble->mailbox_lock);
+}
+
+void ble_check_invoke_service_process_result(Ble* ble, BleServiceObject* service, bool result) {
+    if(ble->service_post_process_callback) ble->service_post_process_callback(service, result, ble);
 }
 
 void ble_event_loop_msg_queue_handler(KovaEventLoopObject* object, void* context) {
@@ -67,10 +71,7 @@ void ble_event_loop_msg_queue_handler(KovaEventLoopObject* object, void* context
         KOVA_LOG_W(kBleTag, "Unable to get message from queue!");
         return;
     }
-    const bool result = ble_service_process(*service);
-    if(ble->service_post_process_callback) {
-        ble->service_post_process_callback(*service, result, ble);
-    }
+    ble_check_invoke_service_process_result(ble, *service, ble_service_process(*service));
 }
 
 Ble* ble_alloc() {
@@ -97,6 +98,10 @@ Ble* ble_alloc() {
 }
 
 } // namespace
+
+void ble_set_service_post_process_callback(Ble* ble, BleServicePostProcessCallback callback) {
+    ble->service_post_process_callback = callback;
+}
 
 int32_t ble_srv(void*) {
     kova_event_loop_run(ble_alloc()->event_loop);

@@ -64,7 +64,7 @@ void ble_service_init_wait_callback(BleServiceObject*, bool, Ble* ble) {
 
     const kova::LockGuard lock{ble->ble_lock};
     ble->state = BleServiceStateReady;
-    ble->service_post_process_callback = nullptr;
+    ble_set_service_post_process_callback(ble, nullptr);
 }
 
 bool ble_command_init_request(BleIntercomFrameGeneric* frame, Ble* ble) {
@@ -74,7 +74,7 @@ bool ble_command_init_request(BleIntercomFrameGeneric* frame, Ble* ble) {
     }
     if(!ble_worker_has_radio()) return reply(frame, ble, false);
     ble_worker_init(ble_connection_changed_callback, ble);
-    ble->service_post_process_callback = ble_service_init_wait_callback;
+    ble_set_service_post_process_callback(ble, ble_service_init_wait_callback);
     return ble_command_response_process(frame, ble);
 }
 

@@ -30,10 +30,13 @@ struct Ble {
     KovaSemaphore* mailbox_lock = kova_semaphore_alloc(1, 1);
     BleIntercomFrameGeneric mailbox = {};
 
-    BleCommandEngine engine{ble_commands};
+    BleCommandEngine* engine = ble_command_engine_alloc(ble_commands);
     BleServiceQueue message_queue{kBleServiceCount};
     KovaEventLoop* event_loop = kova_event_loop_alloc();
     IntercomChannel* intercom_ch = nullptr;
     std::array<BleServiceObject*, kBleServiceCount> services = {};
     BleServicePostProcessCallback service_post_process_callback = nullptr;
 };
+
+/// For "BleSrv" only. Null removes the callback.
+void ble_set_service_post_process_callback(Ble* ble, BleServicePostProcessCallback callback);

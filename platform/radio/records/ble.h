@@ -233,7 +233,6 @@ enum class RsiBleEvent : uint16_t {
     ConnectionUpdate,
     ConnectionParametersRequest,
     RemoteFeatures,
-    MoreData,
     SmpRequest,
     SmpResponse,
     SmpClientResponse,

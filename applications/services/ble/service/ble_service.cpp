@@ -20,7 +20,7 @@ BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor,
     service->chars.reserve(descriptor->char_descriptors.size());
     for(const BleCharacteristicDescriptor& characteristic : descriptor->char_descriptors) {
         kova_assert(characteristic.intercom_index == service->chars.size());
-        service->chars.emplace_back(&characteristic);
+        service->chars.push_back(ble_characteristic_alloc(&characteristic));
     }
     return service;
 }
@@ -53,7 +53,7 @@ bool ble_service_process(BleServiceObject* service) {
     const kova::LockGuard lock{service->service_lock};
 
     // What the phone wrote goes first, or an Update of the same characteristic would wipe it out.
-    if(std::ranges::any_of(service->chars, &BleCharacteristicObject::modified)) {
+    if(std::ranges::any_of(service->chars, ble_characteristic_is_modified)) {
         ble_service_command_handler_run(service);
     }
     if(!service->frame_pending) return false;

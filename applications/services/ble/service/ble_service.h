@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "applications/services/ble/service/ble_characteristic.h"
 #include "lib/kova/core/message_queue.h"
@@ -24,7 +25,7 @@ struct BleServiceObject {
     /// Held for a whole turn, and by the worker while it touches the characteristics.
     KovaMutex* service_lock = kova_mutex_alloc(KovaMutexTypeNormal);
     /// By their `intercom_index`.
-    std::vector<BleCharacteristicObject> chars = {};
+    std::vector<BleCharacteristicObject*> chars = {};
 
     /// Taken by the receive thread to fill the buffer, and given back once that has been executed.
     KovaSemaphore* frame_lock = kova_semaphore_alloc(1, 1);

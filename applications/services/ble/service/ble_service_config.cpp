@@ -2,46 +2,39 @@
 
 #include <algorithm>
 
-#include "lib/ble_gatt/ble_gatt.h"
-
 namespace {
 
-constexpr RsiUuid nordic_uart_uuid(uint8_t number) {
-    return ble_prepare_uuid(ble_nordic_uart_uuid(number));
+/// The long form of the UUID 0xFFxx.
+constexpr BleUuid128 hm10_uuid(uint8_t low_byte) {
+    return {0x00, 0x00, 0xFF, low_byte, 0x00, 0x00, 0x10, 0x00,
+            0x80, 0x00, 0x00, 0x80,     0x5F, 0x9B, 0x34, 0xFB};
 }
 
-/// The long form of the UUIDs from 0xFFE0 on.
-constexpr RsiUuid hm10_uuid(uint8_t number) {
-    return ble_prepare_uuid(BleUuid128{0x00, 0x00, 0xFF, static_cast<uint8_t>(0xE0 + number), 0x00,
-                                       0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34,
-                                       0xFB});
-}
-
-constexpr RsiUuid device_events_uuid(uint8_t number) {
-    return ble_prepare_uuid(BleUuid128{0xAF, 0x56, 0x9D, number, 0x71, 0x6A, 0x45, 0x2D, 0xBE, 0x64,
-                                       0x66, 0xE4, 0x65, 0x76, 0x6C, 0x29});
+constexpr BleUuid128 device_events_uuid(uint8_t number) {
+    return {0xAF, 0x56, 0x9D, number, 0x71, 0x6A, 0x45, 0x2D,
+            0xBE, 0x64, 0x66, 0xE4,   0x65, 0x76, 0x6C, 0x29};
 }
 
 constexpr BleCharacteristicDescriptor kDeviceInfo[] = {
-    {0, ble_prepare_uuid(0x2A25), kRsiBleRead, 0, "Serial Number"},
-    {1, ble_prepare_uuid(0x2A27), kRsiBleRead, 0, "Hardware Revision"},
-    {2, ble_prepare_uuid(0x2A26), kRsiBleRead, 0, "Software Revision"},
+    {0, 0x2A25, kRsiBleRead, 0, "Serial Number"},
+    {1, 0x2A27, kRsiBleRead, 0, "Hardware Revision"},
+    {2, 0x2A26, kRsiBleRead, 0, "Software Revision"},
 };
 
 constexpr BleCharacteristicDescriptor kBattery[] = {
-    {0, ble_prepare_uuid(0x2A19), kRsiBleRead | kRsiBleNotify, 1, "Battery Level"},
-    {1, ble_prepare_uuid(0x2BED), kRsiBleRead | kRsiBleNotify, 3, "Battery Status"},
+    {0, 0x2A19, kRsiBleRead | kRsiBleNotify, 1, "Battery Level"},
+    {1, 0x2BED, kRsiBleRead | kRsiBleNotify, 3, "Battery Status"},
 };
 
 constexpr BleCharacteristicDescriptor kNordicUart[] = {
-    {0, nordic_uart_uuid(2), kRsiBleWrite, 237, "Uart Rx"},
-    {1, nordic_uart_uuid(3), kRsiBleRead | kRsiBleIndicate, 237, "Uart Tx"},
-    {2, nordic_uart_uuid(4), kRsiBleRead | kRsiBleWrite, 4, "Uart Cnt"},
+    {0, ble_nordic_uart_uuid(2), kRsiBleWrite, 237, "Uart Rx"},
+    {1, ble_nordic_uart_uuid(3), kRsiBleRead | kRsiBleIndicate, 237, "Uart Tx"},
+    {2, ble_nordic_uart_uuid(4), kRsiBleRead | kRsiBleWrite, 4, "Uart Cnt"},
 };
 
 constexpr BleCharacteristicDescriptor kHm10Uart[] = {
-    {0, hm10_uuid(2), kRsiBleRead | kRsiBleWrite, 100, "HM10 Rx"},
-    {1, hm10_uuid(1), kRsiBleRead | kRsiBleNotify, 100, "HM10 Tx"},
+    {0, hm10_uuid(0xE2), kRsiBleRead | kRsiBleWrite, 100, "HM10 Rx"},
+    {1, hm10_uuid(0xE1), kRsiBleRead | kRsiBleNotify, 100, "HM10 Tx"},
 };
 
 constexpr BleCharacteristicDescriptor kDeviceEvents[] = {
@@ -51,10 +44,10 @@ constexpr BleCharacteristicDescriptor kDeviceEvents[] = {
 } // namespace
 
 constexpr std::array<BleServiceDescriptor, kBleServiceCount> service_config = {{
-    {BleServiceIndexDeviceInfo, ble_prepare_uuid(0x180A), kDeviceInfo, "Device Information"},
-    {BleServiceIndexBattery, ble_prepare_uuid(0x180F), kBattery, "Battery Service"},
-    {BleServiceIndexNordicUart, nordic_uart_uuid(1), kNordicUart, "Nordic UART"},
-    {BleServiceIndexHm10Uart, hm10_uuid(0), kHm10Uart, "HM10 UART"},
+    {BleServiceIndexDeviceInfo, 0x180A, kDeviceInfo, "Device Information"},
+    {BleServiceIndexBattery, 0x180F, kBattery, "Battery Service"},
+    {BleServiceIndexNordicUart, ble_nordic_uart_uuid(1), kNordicUart, "Nordic UART"},
+    {BleServiceIndexHm10Uart, hm10_uuid(0xE0), kHm10Uart, "HM10 UART"},
     {BleServiceIndexDeviceEvents, device_events_uuid(0), kDeviceEvents, "Device Events"},
 }};
 

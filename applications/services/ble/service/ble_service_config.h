@@ -2,12 +2,12 @@
 #pragma once
 
 #include "applications/services/ble/ble_intercom.h"
-#include "platform/radio/records/ble.h"
+#include "lib/ble_gatt/ble_gatt.h"
 
 struct BleCharacteristicDescriptor {
     /// Its place in the service, by which a pack names it.
     uint8_t intercom_index;
-    RsiUuid uuid;
+    Char_UUID_t uuid;
     uint8_t char_properties;
     /// The size of the longest value. Zero leaves that to the first value.
     uint8_t initial_data_size;
@@ -16,7 +16,7 @@ struct BleCharacteristicDescriptor {
 
 struct BleServiceDescriptor {
     BleServiceIndex index;
-    RsiUuid uuid;
+    Char_UUID_t uuid;
     std::span<const BleCharacteristicDescriptor> char_descriptors;
     const char* name;
 };

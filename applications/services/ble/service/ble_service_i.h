@@ -13,14 +13,6 @@ bool ble_service_target_execute(BleServiceObject* service, std::span<const uint8
 /// Sends the host the modified values, however few.
 void ble_service_command_handler_run(BleServiceObject* service);
 
-/// A pack is a count, and then that many of these headers, each followed by its value.
-using BleCharacteristicCountType = uint8_t;
-
-struct BleCharacteristicDataHeader {
-    uint8_t index;
-    uint8_t data_size;
-};
-
 using BleServiceExtraAction = void (*)(const BleCharacteristicObject* characteristic);
 
 /// Gives each value of a pack to its characteristic, and then calls `extra_action` if there is one.
@@ -29,6 +21,5 @@ bool ble_service_parse_intercom_service_data(BleServiceObject* service,
                                              std::span<const uint8_t> pack,
                                              BleServiceExtraAction extra_action);
 
-/// Makes a pack of the modified values the frame's data. They then count as sent.
-void ble_service_create_intercom_service_data_pack(BleServiceObject* service,
-                                                   BleIntercomFrameGeneric* frame);
+/// A pack of the modified values, which then count as sent.
+std::vector<uint8_t> ble_service_create_intercom_service_data_pack(BleServiceObject* service);

@@ -13,21 +13,25 @@ constexpr char TAG[] = "BleService917";
 /// Nothing if the message holds less data than its header promises.
 using Data = std::optional<std::span<const uint8_t>>;
 
-BleIntercomFrameHeader make_header(const BleServiceObject* service, BleIntercomFrameType type,
-                                   BleServiceCommandEnum command, bool result) {
-    return {.source = BleIntercomFrameSourceService,
-            .frame_type = type,
-            .command = command,
-            .service_index = service->config->index,
-            .result = result};
+void ble_service_prepare_send_intercom_frame(const BleServiceObject* service,
+                                             BleIntercomFrameType type,
+                                             BleServiceCommandEnum command, bool result,
+                                             std::span<const uint8_t> data) {
+    // Not in `frame_buf`, which the receive thread may be filling.
+    BleIntercomFrameGeneric frame{{.source = BleIntercomFrameSourceService,
+                                   .frame_type = type,
+                                   .command = command,
+                                   .service_index = service->config->index,
+                                   .result = result}};
+    frame.assign(data);
+    ble_intercom_send(service->intercom_ch, frame);
 }
 
 bool reply(const BleServiceObject* service, BleServiceCommandEnum command, bool result) {
-    BleIntercomFrameGeneric frame{
-        make_header(service, BleIntercomFrameTypeResponse, command, result)};
     const std::string_view error = kova::view(service->error);
-    frame.assign({reinterpret_cast<const uint8_t*>(error.data()), error.size()});
-    ble_intercom_send(service->intercom_ch, frame);
+    ble_service_prepare_send_intercom_frame(
+        service, BleIntercomFrameTypeResponse, command, result,
+        {reinterpret_cast<const uint8_t*>(error.data()), error.size()});
     return result;
 }
 
@@ -61,7 +65,9 @@ bool ble_service_target_init(BleServiceObject* service, Data pack) {
 }
 
 void ble_service_update_characteristic_extra_action(const BleCharacteristicObject* characteristic) {
-    ble_worker_send(characteristic->handle, characteristic->data, characteristic->cccd_value);
+    ble_worker_send(ble_characteristic_get_handle(characteristic),
+                    ble_characteristic_get_data(characteristic),
+                    ble_characteristic_get_cccd_value(characteristic));
 }
 
 bool ble_service_update_request(BleServiceObject* service, Data pack) {
@@ -79,7 +85,7 @@ bool ble_service_update_response(BleServiceObject* service, Data data) {
         KOVA_LOG_W(TAG, "%s - ignoring a bad confirmation", service->config->name);
         return false;
     }
-    ble_worker_receive_confirm(service->chars[(*data)[1]].handle);
+    ble_worker_receive_confirm(ble_characteristic_get_handle(service->chars[(*data)[1]]));
     return true;
 }
 
@@ -111,8 +117,7 @@ bool ble_service_target_execute(BleServiceObject* service, std::span<const uint8
 }
 
 void ble_service_command_handler_run(BleServiceObject* service) {
-    BleIntercomFrameGeneric frame{
-        make_header(service, BleIntercomFrameTypeRequest, BleServiceCommandUpdate, true)};
-    ble_service_create_intercom_service_data_pack(service, &frame);
-    ble_intercom_send(service->intercom_ch, frame);
+    ble_service_prepare_send_intercom_frame(service, BleIntercomFrameTypeRequest,
+                                            BleServiceCommandUpdate, true,
+                                            ble_service_create_intercom_service_data_pack(service));
 }

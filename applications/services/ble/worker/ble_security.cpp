@@ -10,6 +10,13 @@
 #include "platform/radio/rsi_ble_security.h"
 #include "platform/radio/rsi_bt.h"
 
+/// Stored byte for byte. Its halves are the radio's own events from the pairing.
+struct BleSecurityData {
+    RsiBleSecurityKeysEvent irk;
+    RsiBleEncryptionEvent ltk;
+};
+static_assert(sizeof(BleSecurityData) == 116);
+
 namespace {
 
 constexpr char TAG[] = "BleSecurity";
@@ -100,6 +107,30 @@ bool ble_security_rpa_init(const BleSecurityData* data) {
 }
 
 } // namespace
+
+BleSecurityData* ble_security_alloc() {
+    return new BleSecurityData{};
+}
+
+const RsiBleSecurityKeysEvent& ble_security_get_rpa_data(const BleSecurityData* data) {
+    kova_assert(data);
+    return data->irk;
+}
+
+void ble_security_set_rpa_data(BleSecurityData* data, const RsiBleSecurityKeysEvent& keys) {
+    kova_assert(data);
+    data->irk = keys;
+}
+
+const RsiBleEncryptionEvent& ble_security_get_pairing_data(const BleSecurityData* data) {
+    kova_assert(data);
+    return data->ltk;
+}
+
+void ble_security_set_pairing_data(BleSecurityData* data, const RsiBleEncryptionEvent& encryption) {
+    kova_assert(data);
+    data->ltk = encryption;
+}
 
 bool ble_security_init(BleSecurityData* data) {
     kova_assert(data);

@@ -4,12 +4,18 @@
 
 #include "platform/radio/records/ble.h"
 
-/// Stored byte for byte. Its halves are the radio's own events from the pairing.
-struct BleSecurityData {
-    RsiBleSecurityKeysEvent irk;
-    RsiBleEncryptionEvent ltk;
-};
-static_assert(sizeof(BleSecurityData) == 116);
+struct BleSecurityData;
+
+/// A record of zeros, which holds no bond.
+BleSecurityData* ble_security_alloc();
+
+/// The half of a record that says who the phone is.
+const RsiBleSecurityKeysEvent& ble_security_get_rpa_data(const BleSecurityData* data);
+void ble_security_set_rpa_data(BleSecurityData* data, const RsiBleSecurityKeysEvent& keys);
+
+/// The half that holds the key with which its link is encrypted.
+const RsiBleEncryptionEvent& ble_security_get_pairing_data(const BleSecurityData* data);
+void ble_security_set_pairing_data(BleSecurityData* data, const RsiBleEncryptionEvent& encryption);
 
 /// Loads the stored bond into a record of zeros. Returns true if there is one and the radio has
 /// taken its keys.

@@ -69,23 +69,24 @@ void answer_write(const BleWorker* worker) {
 /// Returns whether the write has left a value for the host.
 bool store_write(BleWorker* worker, const BleServiceEntry& entry, const RsiBleWriteEvent& event) {
     const kova::LockGuard lock{entry.service->service_lock};
-    BleCharacteristicObject& characteristic = entry.service->chars[entry.char_index];
+    BleCharacteristicObject* characteristic = entry.service->chars[entry.char_index];
     const std::span value = at_most(event.value, event.length);
 
-    if(event.handle == characteristic.cccd_handle) {
-        characteristic.cccd_value = value.empty() ? 0 : value.front();
+    if(ble_characteristic_is_cccd_handle(characteristic, event.handle)) {
+        ble_characteristic_set_cccd_value(characteristic, value.empty() ? 0 : value.front());
         if(event.handle == kUartTxCccdHandle) KOVA_LOG_W(TAG, "Subscribed!");
         return false;
     }
-    if(!ble_characteristic_size_fits(value.size(), characteristic.max_data_size)) {
+    if(!ble_characteristic_size_fits(value.size(),
+                                     ble_characteristic_get_max_data_size(characteristic))) {
         KOVA_LOG_W(TAG, "Ignoring a write of %zu bytes to %s", value.size(),
-                   characteristic.descriptor->name);
+                   ble_characteristic_get_config(characteristic)->name);
         // The radio has taken it for the value that it answers reads with.
-        set_local_value(characteristic.handle, characteristic.data);
+        set_local_value(event.handle, ble_characteristic_get_data(characteristic));
         return false;
     }
-    ble_characteristic_set_data(&characteristic, value);
-    worker->unconfirmed_handle = characteristic.handle;
+    ble_characteristic_set_data(characteristic, value);
+    worker->unconfirmed_handle = event.handle;
     return true;
 }
 
@@ -112,10 +113,11 @@ void BleServiceEntryDict::add(BleServiceObject* service) {
 
 std::optional<BleServiceEntry> BleServiceEntryDict::find(uint16_t handle) const {
     for(BleServiceObject* service : services()) {
-        for(const BleCharacteristicObject& characteristic : service->chars) {
-            if(handle != 0 &&
-               (handle == characteristic.handle || handle == characteristic.cccd_handle)) {
-                return BleServiceEntry{service, characteristic.descriptor->intercom_index};
+        for(const BleCharacteristicObject* characteristic : service->chars) {
+            if(handle == ble_characteristic_get_handle(characteristic) ||
+               ble_characteristic_is_cccd_handle(characteristic, handle)) {
+                return BleServiceEntry{
+                    service, ble_characteristic_get_config(characteristic)->intercom_index};
             }
         }
     }
@@ -124,22 +126,27 @@ std::optional<BleServiceEntry> BleServiceEntryDict::find(uint16_t handle) const 
 
 bool ble_worker_register_service(BleServiceObject* service) {
     RsiBleService added;
-    if(rsi_ble_add_service(service->config->uuid, &added) != kSlStatusOk) return false;
+    if(rsi_ble_add_service(ble_prepare_uuid(service->config->uuid), &added) != kSlStatusOk) {
+        return false;
+    }
     service->handle = added.start_handle;
 
     BleGattBuilder builder{added};
-    for(BleCharacteristicObject& characteristic : service->chars) {
-        const BleCharacteristicDescriptor& descriptor = *characteristic.descriptor;
+    for(BleCharacteristicObject* characteristic : service->chars) {
+        const BleCharacteristicDescriptor& descriptor =
+            *ble_characteristic_get_config(characteristic);
+        const std::span value =
+            at_most(ble_characteristic_get_data(characteristic), kRsiBleMaxValueSize);
         BleGattHandles handles;
         if(const sl_status_t status =
-               builder.add({descriptor.uuid, descriptor.char_properties, kAttributeConfig,
-                            at_most(characteristic.data, kRsiBleMaxValueSize)},
+               builder.add({ble_prepare_uuid(descriptor.uuid), descriptor.char_properties,
+                            kAttributeConfig, value},
                            &handles)) {
             KOVA_LOG_W(TAG, "Status: %04lX", status);
             return false;
         }
-        characteristic.handle = handles.value;
-        characteristic.cccd_handle = handles.cccd;
+        ble_characteristic_set_handle(characteristic, handles.value);
+        ble_characteristic_set_cccd_handle(characteristic, handles.cccd);
     }
     service->registered = true;
     ble_worker_instance->service_dict.add(service);
@@ -213,8 +220,8 @@ void ble_worker_handle_mtu(BleWorker* worker) {
 void ble_worker_reset_gatt(BleWorker* worker) {
     for(BleServiceObject* service : worker->service_dict.services()) {
         const kova::LockGuard lock{service->service_lock};
-        for(BleCharacteristicObject& characteristic : service->chars) {
-            characteristic.cccd_value = 0;
+        for(BleCharacteristicObject* characteristic : service->chars) {
+            ble_characteristic_set_cccd_value(characteristic, 0);
         }
     }
     worker->max_payload_size = kBleDefaultPayloadSize;

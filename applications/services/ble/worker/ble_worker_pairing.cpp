@@ -37,15 +37,17 @@ bool complete_pairing(BleWorker* worker) {
     KOVA_LOG_I(TAG, "BLEWorkerSmpSecurityKeys");
     if(worker->security_step != BleSecurityStep::PairingEncrypted) return false;
     worker->security_step = BleSecurityStep::None;
-    if(!ble_security_rpa_enable(&worker->new_security_data)) return false;
+    if(!ble_security_rpa_enable(worker->new_security_data)) return false;
 
-    worker->security_data = worker->new_security_data;
-    worker->pairing_info_available = ble_security_rpa_present(&worker->security_data);
-    if(!ble_security_save_data(&worker->security_data)) {
+    ble_security_set_rpa_data(worker->security_data,
+                              ble_security_get_rpa_data(worker->new_security_data));
+    ble_security_set_pairing_data(worker->security_data,
+                                  ble_security_get_pairing_data(worker->new_security_data));
+    worker->pairing_info_available = ble_security_rpa_present(worker->security_data);
+    if(!ble_security_save_data(worker->security_data)) {
         KOVA_LOG_W(TAG, "Failed to save Security");
         return false;
     }
-    KOVA_LOG_I(TAG, "Security data saved");
     KOVA_LOG_I(TAG, "Security keys saved");
     return true;
 }
@@ -59,7 +61,7 @@ void refuse_key(const BleWorker* worker) {
 
 void answer_key_request(BleWorker* worker) {
     KOVA_LOG_I(TAG, "BLEWorkerSmpLtkRequest");
-    const RsiBleEncryptionEvent& ltk = worker->security_data.ltk;
+    const RsiBleEncryptionEvent& ltk = ble_security_get_pairing_data(worker->security_data);
     const RsiBleLtkRequestEvent& request = worker->ble_ltk_req;
     if(!worker->pairing_info_available || is_pairing(worker) ||
        request.localediv != ltk.localediv || request.localrand != ltk.localrand) {
@@ -103,7 +105,7 @@ bool ble_worker_forget_pairing() {
     bool deleted = false;
     ble_worker_change_advertising(worker, [&] {
         ble_security_rpa_disable();
-        deleted = ble_security_delete_data(&worker->security_data);
+        deleted = ble_security_delete_data(worker->security_data);
         worker->pairing_info_available = false;
     });
     if(deleted) KOVA_LOG_I(TAG, "Security data removed");
@@ -112,5 +114,5 @@ bool ble_worker_forget_pairing() {
 
 bool ble_worker_pairing_exists() {
     const kova::LockGuard lock{ble_worker_instance->lock};
-    return ble_security_rpa_present(&ble_worker_instance->security_data);
+    return ble_security_rpa_present(ble_worker_instance->security_data);
 }
