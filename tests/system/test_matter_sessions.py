@@ -7,9 +7,10 @@ import struct
 
 import pytest
 
+import packets
 from matter_peer import Authority, Refused, Silence, StatusError, crypto, tlv
 from matter_peer.authority import CAT, FABRIC_ID, ICAC_ID, NODE_ID, issue
-from matter_peer.commissioner import ADMINISTRATOR, NODE, add_second_fabric, connect
+from matter_peer.commissioner import ADMINISTRATOR, NODE, add_second_fabric, arm_fail_safe, connect
 from matter_peer.interaction import INVOKE, TIMED, invoke_request
 from matter_peer.messages import ACKNOWLEDGEMENT, SECURE_CHANNEL
 from matter_peer.peer import (
@@ -21,7 +22,7 @@ from matter_peer.peer import (
     SIGMA1,
     STATUS_REPORT,
 )
-from tools.host.channels.matter import FrameType
+from tools.host.channels.matter import CommissioningStatus, FrameType
 
 linux_only = pytest.mark.parametrize("board", ["linux"])
 
@@ -198,6 +199,22 @@ def test_strangers_neither_displace_a_handshake_nor_hold_one_for_ever(peer, auth
     peer.run(61_000)
     for _ in range(2):
         peer.begin_case(authority, NODE)
+
+
+def test_a_flood_neither_stops_the_timers_nor_fills_the_log(node, peer, admin):
+    device = node.device
+    question = b"\xc0\x0c\0\xff\0\1"
+    long_query = struct.pack("!6H", 1, 0, 201, 0, 0, 0) + b"\1a\0\0\xff\0\1" + question * 200
+
+    arm_fail_safe(admin, 1)
+    start, log_size = device.now, len(device.log)
+    while device.now - start < 1500:
+        for _ in range(6):
+            peer.stranger().send(SIGMA1, b"rubbish")
+        peer.air.send(packets.udp(5353, 5353, long_query))
+        peer.run(2)
+    assert [report.value for report in node.host.reports()] == [CommissioningStatus.FAILED]
+    assert len(device.log[log_size:].splitlines()) < 10
 
 
 def mutated(chance, data):
