@@ -164,7 +164,7 @@ TEST_F(MatterLoop, ARestlessTimerYieldsToEventsAfter32Calls) {
 void flood(intptr_t) {
     if(System::Now() - epoch > 1000) return;
     EXPECT_OK(PlatformMgr().ScheduleWork(flood));
-    kova_delay_ms(1);
+    kova_delay_tick(1);
 }
 
 TEST_F(MatterLoop, AFloodOfEventsHoldsUpNeitherTheLockNorTheTimers) {
@@ -174,10 +174,12 @@ TEST_F(MatterLoop, AFloodOfEventsHoldsUpNeitherTheLockNorTheTimers) {
     kova_delay_ms(10);
     {
         const StackLock lock;
+        EXPECT_LT(System::Now() - epoch, 100u);
+        epoch = System::Now();
         ASSERT_OK(SystemLayer().StartTimer(100, on_timer, id(1)));
     }
-    kova_delay_ms(1000);
-    EXPECT_THAT(calls, ElementsAre(Pair(1, testing::Lt(300u))));
+    kova_delay_ms(200);
+    EXPECT_THAT(calls, ElementsAre(Pair(1, testing::Le(101u))));
 }
 
 TEST_F(MatterLoop, TheRealTimeCountsFromTheYear2000) {

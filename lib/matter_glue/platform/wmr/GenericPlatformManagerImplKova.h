@@ -98,10 +98,12 @@ protected:
             bool taken = TakeEvent(event, wait);
             LockChipStack();
 
-            // A flood from the network never lets the queue run empty. So the timers, and threads
-            // that wait for the lock, have their turn after a queue's length at the latest.
+            // A flood from the network never lets the queue run empty. So the timers are served
+            // between events, and other threads get the lock after a queue's length. No sooner,
+            // or those that post under the lock could fill the queue faster than it empties.
             for(uint32_t dispatched = 1; taken; ++dispatched) {
                 DispatchEvent(event);
+                ServeTimer();
                 taken = dispatched < kQueueLength && TakeEvent(event, 0);
             }
         }
