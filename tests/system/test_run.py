@@ -42,6 +42,17 @@ def test_piped_lines_are_run_in_turn(command, tmp_path):
     assert b"THIS side ready: Cli" in (tmp_path / "state" / "log.txt").read_bytes()
 
 
+def test_piped_lines_wait_for_a_nested_shell_and_pass_its_notifications(command):
+    lines = ["wifi_cli_test wifi_deinit", "wifi_calibration", "set_power 5", "exit"]
+    lines += ["ble_per_test", "rx", "stop", "exit", "uptime"]
+    result = piped(command, "\n".join(lines).encode())
+    assert result.returncode == 0, result.stderr
+    output = plain(result.stdout)
+    assert "set_power 5\nTransmit test started\n" in output
+    assert "[ble_per] Rx Stats" in output and "BLE PER test Rx stopped" in output
+    assert "917>: uptime\nUptime: " in output
+
+
 def test_halt_shows_the_crash_report_and_fails(command):
     result = piped(command, b"crash\nuptime\n")
     assert result.returncode == 1

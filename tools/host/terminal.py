@@ -9,12 +9,18 @@ import termios
 import time
 
 from .channels.shell import CTRL_C, Shell, ends_with_prompt
+from .text import plain
 
 _STEP_S = 0.01
 _LONGEST_STEP_MS = 100
 
 # How long a command may run before a Ctrl+C that follows it in piped input is typed.
 _INTERRUPT_AFTER_MS = 1000
+
+# A command that opens a shell of its own shows the prompt first, and adds its sub-commands only
+# once it has brought up what they need.
+_NESTED_START_MS = 1000
+_MAIN_PROMPT = "917>: "
 
 # After a notification the shell draws its prompt again, and then places the cursor.
 _REDRAWN_PROMPT = re.compile(rb">: \x1b\[0K\x1b\[\d+G\Z")
@@ -32,6 +38,7 @@ class Terminal:
         self._shell = Shell(device)
         self._recent_output = b""
         self._last_step = time.monotonic()
+        self._is_nested = False
 
     def run(self):
         try:
@@ -62,8 +69,7 @@ class Terminal:
 
     def _enter(self, line):
         if line.startswith(CTRL_C):
-            until = self._device.now + _INTERRUPT_AFTER_MS
-            self._step_until(lambda: self._device.now >= until)
+            self._step_for(_INTERRUPT_AFTER_MS)
             self._type(CTRL_C)
             if not (line := line[1:]):
                 return
@@ -78,6 +84,10 @@ class Terminal:
 
     def _await_prompt(self):
         self._step_until(self._is_at_prompt)
+        was_nested = self._is_nested
+        self._is_nested = not plain(self._recent_output).endswith(_MAIN_PROMPT)
+        if self._is_nested and not was_nested:
+            self._step_for(_NESTED_START_MS)
 
     def _is_at_prompt(self):
         return ends_with_prompt(self._recent_output) or _REDRAWN_PROMPT.search(self._recent_output)
@@ -86,6 +96,10 @@ class Terminal:
         """The next bytes of our input, or none if it or the session has ended."""
         self._step_until(lambda: select.select([sys.stdin], [], [], 0)[0])
         return os.read(sys.stdin.fileno(), 1024) if self._shell.is_open else b""
+
+    def _step_for(self, ms):
+        until = self._device.now + ms
+        self._step_until(lambda: self._device.now >= until)
 
     def _step_until(self, condition):
         while self._shell.is_open:
