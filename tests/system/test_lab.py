@@ -55,6 +55,7 @@ FATAL_STEPS = {
 }
 
 NOT_STARTED = "The test did not start; `exit` and try again"
+RED = "\x1b[31m"
 
 
 def free_heap(shell):
@@ -77,7 +78,9 @@ def test_a_start_while_the_wifi_service_holds_the_radio_fails(shell, device, com
 
     assert re.search(r"[Ff]ailed.*0x0*12$", lab.enter(command)[0])
     if subcommand:
-        assert lab.run(subcommand) == NOT_STARTED
+        shell.type(subcommand + "\r")
+        device.run(100)
+        assert f"{subcommand}\r\n{RED}{NOT_STARTED}" in shell.read().decode()
     lab.leave()
 
     if subcommand:
@@ -119,6 +122,27 @@ def test_leaving_in_any_way_ends_the_radio_and_frees_the_heap(lab, shell, device
         shell.type(f"{command}\rexit\r")
         device.run(2000)
         assert lab.radio == "off"
+        return free_heap(shell)
+
+    before = visit()
+    for _ in range(3):
+        visit()
+    assert visit() == pytest.approx(before, abs=32)
+
+
+def test_a_session_lost_in_mid_scan_leaves_the_heap_as_it_was(lab, shell, device, air):
+    air.add_access_point("home")
+
+    def visit():
+        lab.run("wifi_cli_test wifi_init 0")
+        shell.type("wifi_cli_test wifi_scan\r")
+        shell.read_until("Scanning...")
+        shell.disconnect()
+        shell.spawn()
+        lab.fail("sl_wifi_start_scan")
+        assert lab.run("wifi_cli_test wifi_scan") == "Failed to scan Wi-Fi: 0xab"
+        assert "1 scan results:" in lab.run("wifi_cli_test wifi_scan")
+        lab.free_radio()
         return free_heap(shell)
 
     before = visit()

@@ -175,11 +175,12 @@ def test_the_echo_sends_back_what_each_phone_writes(echo, device):
 
         assert phone.subscribe(TX)
         assert echo.watch(100) == ["Received packet type = 2"]
-        messages = [b"x" * 237, b"abc", b""]
+        # The first fills the radio's record, so that no terminator follows it.
+        messages = [b"x" * 240, b"abc", b""]
         for message in messages:
             assert phone.write(RX, message)
             assert echo.watch(100)[1:] == [f"Received data: {message.decode()}"]
-        assert phone.values(TX) == messages
+        assert phone.values(TX) == [message[:237] for message in messages]
 
         phone.disconnect()
         assert echo.watch(100)[0] == f"Disconnected, str_remote_address : {phone.address}"

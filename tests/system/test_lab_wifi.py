@@ -227,6 +227,19 @@ def test_each_setting_restarts_the_transmission_and_outlasts_the_command(calibra
     assert calibration.actions()[-1] == tx(13, 127, 4, 30, 2)
 
 
+def test_a_failed_calibration_step_is_reported_and_ends_its_sequence(calibration):
+    for function, line, step in [
+        ("sl_si91x_frequency_offset", "sl_freq_offset 1", "Frequency offset correction"),
+        ("sl_si91x_calibration_read", "sl_calib_write 1 6 0 0 0", "Calibration data read"),
+        ("sl_si91x_evm_write", "sl_evm_write 1 2 0 0 0 0 0", "EVM offset correction"),
+        ("sl_si91x_transmit_test_stop", "sl_evm_offset 1 0", "Transmit test stop"),
+        ("sl_si91x_evm_offset", "sl_evm_offset 1 0", "EVM offset correction"),
+        ("sl_si91x_transmit_test_stop", "set_power 5", "Transmit test start"),
+    ]:
+        calibration.fail(function)
+        assert calibration.run(line).splitlines()[-1] == f"{step} failed: 0xab"
+
+
 def test_predistortion_is_measured_on_six_channels_and_then_stored(calibration):
     calibration.fail("sl_si91x_dpd_calibration")
     assert calibration.run("sl_process_dpd_calibration").splitlines()[-2:] == [

@@ -37,7 +37,7 @@ constexpr uint32_t kDisconnectedFlag = 0x4;
 struct BLETiBeaconApp {
     CliShell* shell;
     /// It stays as it is until the worker has started to advertise again.
-    RsiAddress phone{};
+    RsiBleConnectionEvent rsi_app_connected_device{};
     lab::Worker worker{};
 };
 
@@ -46,7 +46,7 @@ constinit std::atomic<BLETiBeaconApp*> ble_ibeacon_app_instance = nullptr;
 
 void rsi_ble_simple_peripheral_on_conn_status_event(uint16_t, const RsiBleConnectionEvent* event) {
     if(BLETiBeaconApp* const app = ble_ibeacon_app_instance) {
-        app->phone = event->address;
+        app->rsi_app_connected_device = *event;
         app->worker.raise(kConnectedFlag);
     }
 }
@@ -85,17 +85,19 @@ bool set_up_beacon(CliShell* shell) {
 }
 
 void show_connection(const BLETiBeaconApp& app) {
+    const RsiAddress& phone = app.rsi_app_connected_device.address;
     // A phone that has left already is shown with a level of zero.
-    int8_t rssi_dbm = 0;
-    rsi_bt_get_rssi(app.phone, &rssi_dbm);
+    int8_t rsi_app_resp_rssi = 0;
+    rsi_bt_get_rssi(phone, &rsi_app_resp_rssi);
     lab::notify(app.shell, "Connected to address : %s RSSI : %d",
-                rsi_6byte_dev_address_to_ascii(app.phone).data(), rssi_dbm);
+                rsi_6byte_dev_address_to_ascii(phone).data(), rsi_app_resp_rssi);
 }
 
 void advertise_again(BLETiBeaconApp& app) {
     lab::notify(app.shell, "Disconnected");
-    if(uint8_t state = 0; rsi_ble_get_device_state(&state) == kSlStatusOk) {
-        KOVA_LOG_T(TAG, "Device state: 0x%x", state);
+    if(uint8_t rsi_app_resp_device_state = 0;
+       rsi_ble_get_device_state(&rsi_app_resp_device_state) == kSlStatusOk) {
+        KOVA_LOG_T(TAG, "Device state: 0x%x", rsi_app_resp_device_state);
     }
     while(!start_advertising(app.shell)) {
         if(!app.worker.pause(lab::kRetryMs)) return;
@@ -140,9 +142,8 @@ void ble_ibeacon_motd(void*) {
     puts("\r\n+-------------------------------+\r");
     puts("| Welcome to BLE iBeacon shell! |\r");
     puts("+-------------------------------+\r\n\r");
-    printf("This application emulates an iBeacon beacon named \"%s\" with the ability to connect "
-           "to it\r\n",
-           kName);
+    puts("This application emulates an iBeacon beacon named \"iBeaconWMR\" with the ability to "
+         "connect to it\r");
 }
 
 constexpr lab::Shell<BLETiBeaconApp> kShell = {"ibeacon", ble_ibeacon_motd, ble_ibeacon_app_start,

@@ -74,14 +74,14 @@ struct BLEPerTestApp {
 };
 
 void print_statistics(const BLEPerTestApp& app) {
-    RsiPerStatistics stats;
-    if(rsi_bt_per_stats(kRsiPerStatisticsCommand, &stats) != kSlStatusOk) return;
+    RsiPerStatistics per_stats;
+    if(rsi_bt_per_stats(kRsiPerStatisticsCommand, &per_stats) != kSlStatusOk) return;
 
     if(app.shown == BLEPerTestStateTx) {
-        lab::notify(app.shell, "Tx Stats\r\ntx_dones: %d", stats.tx_dones);
+        lab::notify(app.shell, "Tx Stats\r\ntx_dones: %d", per_stats.tx_dones);
     } else if(app.shown == BLEPerTestStateRx) {
         lab::notify(app.shell, "Rx Stats\r\ncrc_fail_cnt: %d\r\ncrc_pass_cnt: %d\r\nrssi: %d",
-                    stats.crc_fail_cnt, stats.crc_pass_cnt, stats.rssi);
+                    per_stats.crc_fail_cnt, per_stats.crc_pass_cnt, per_stats.rssi);
     }
 }
 
@@ -98,6 +98,10 @@ int32_t printer_thread(void* context) {
 void ble_per_test_app_show_status_start(BLEPerTestApp& app) {
     app.shown = app.state;
     app.printer.raise(kTestStartedFlag);
+}
+
+void ble_per_test_app_show_status_stop(BLEPerTestApp& app) {
+    app.shown = BLEPerTestStateIdle;
 }
 
 bool can_start(const BLEPerTestApp& app) {
@@ -169,7 +173,7 @@ void stop_receiving(RsiPerReceive& rx) {
 }
 
 void ble_per_test_stop_cmd(BLEPerTestApp& app, KovaString*) {
-    app.shown = BLEPerTestStateIdle;
+    ble_per_test_app_show_status_stop(app);
     if(app.state == BLEPerTestStateTx) {
         stop_transmitting(app.rsi_ble_per_tx);
     } else if(app.state == BLEPerTestStateRx) {

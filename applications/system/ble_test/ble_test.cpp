@@ -32,10 +32,20 @@ constexpr BLETestPhy ble_test_phy_rate[] = {
     {"500Kbps", 4},
 };
 
-/// The index is the radio's code.
-constexpr const char* ble_test_payload_type[] = {
-    "PRBS9",     "Four Ones Four Zeros", "Alt Ones and Zeros", "PRBS15", "All Ones",
-    "All Zeros", "Four Zeros Four Ones", "Alt Zero Alt One",
+struct BLETestPayloadType {
+    const char* payload_type_name;
+    uint8_t payload_type_value;
+};
+
+constexpr BLETestPayloadType ble_test_payload_type[] = {
+    {"PRBS9", 0},
+    {"Four Ones Four Zeros", 1},
+    {"Alt Ones and Zeros", 2},
+    {"PRBS15", 3},
+    {"All Ones", 4},
+    {"All Zeros", 5},
+    {"Four Zeros Four Ones", 6},
+    {"Alt Zero Alt One", 7},
 };
 
 static_assert(std::size(ble_test_phy_rate) == lab::kPhyRate.max + 1);
@@ -71,14 +81,14 @@ bool leave_idle(BLETestApp& app, BLETestState state) {
 
 void ble_test_tx_cmd(BLETestApp& app, KovaString*) {
     if(!leave_idle(app, BLETestStateTx)) return;
-    if(rsi_ble_tx_test_mode(app.channel, app.phy().rate_value, app.payload_len, app.payload_type) !=
-       kSlStatusOk) {
+    const BLETestPayloadType& payload = ble_test_payload_type[app.payload_type];
+    if(rsi_ble_tx_test_mode(app.channel, app.phy().rate_value, app.payload_len,
+                            payload.payload_type_value) != kSlStatusOk) {
         printf("\033[31mFailed to start Tx test mode\033[0m");
         return;
     }
     printf("Tx test mode started. Channel:%dMhz, Phy:%s, Payload_len:%d, Payload_type:%s",
-           app.frequency_mhz(), app.phy().rate_name, app.payload_len,
-           ble_test_payload_type[app.payload_type]);
+           app.frequency_mhz(), app.phy().rate_name, app.payload_len, payload.payload_type_name);
 }
 
 void ble_test_rx_cmd(BLETestApp& app, KovaString*) {

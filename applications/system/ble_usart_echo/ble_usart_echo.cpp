@@ -58,8 +58,9 @@ struct RadioEvents {
 
 struct BLEUsartEchoApp {
     CliShell* shell;
-    BleGattHandles rx_handles{};
-    BleGattHandles tx_handles{};
+    /// The values that the phone writes to, and is notified of.
+    uint16_t ble_att1_val_hndl = 0;
+    uint16_t ble_att2_val_hndl = 0;
     bool connected = false;
     /// The radio's thread writes the first. The worker goes by its copy, which holds still.
     RadioEvents arrived{};
@@ -73,28 +74,62 @@ struct BLEUsartEchoApp {
 constinit std::atomic<BLEUsartEchoApp*> instance = nullptr;
 
 // Runs on the radio's event thread.
-template <auto field, uint32_t flag, typename Event>
-void keep(uint16_t, const Event* event) {
+template <typename Event>
+void keep(Event RadioEvents::*field, const Event& event, uint32_t flag) {
     if(BLEUsartEchoApp* const app = instance) {
-        app->arrived.*field = *event;
+        app->arrived.*field = event;
         app->worker.raise(flag);
     }
 }
 
+void ble_usart_echo_app_on_connect_event(uint16_t, const RsiBleConnectionEvent* event) {
+    keep(&RadioEvents::connection, *event, kConnectedFlag);
+}
+
+void ble_usart_echo_app_on_disconnect_event(uint16_t, const RsiBleDisconnectionEvent* event) {
+    keep(&RadioEvents::disconnection, *event, kDisconnectedFlag);
+}
+
+void ble_usart_echo_app_phy_update_complete_event(uint16_t, const RsiBlePhyEvent* event) {
+    keep(&RadioEvents::phy, *event, kPhyFlag);
+}
+
+void ble_usart_echo_app_on_conn_update_complete_event(uint16_t,
+                                                      const RsiBleConnectionUpdateEvent* event) {
+    keep(&RadioEvents::connection_update, *event, kConnectionUpdateFlag);
+}
+
+void ble_usart_echo_app_data_length_change_event(uint16_t, const RsiBleDataLengthEvent* event) {
+    keep(&RadioEvents::data_length, *event, kDataLengthFlag);
+}
+
+void ble_usart_echo_app_simple_peripheral_on_remote_features_event(
+    uint16_t, const RsiBleFeaturesEvent* event) {
+    keep(&RadioEvents::features, *event, kFeaturesFlag);
+}
+
+void ble_usart_echo_app_on_gatt_write_event(uint16_t, const RsiBleWriteEvent* event) {
+    keep(&RadioEvents::write, *event, kWriteFlag);
+}
+
+void ble_usart_echo_app_on_mtu_event(uint16_t, const RsiBleMtuEvent* event) {
+    keep(&RadioEvents::mtu, *event, kMtuFlag);
+}
+
 void register_callbacks() {
     rsi_ble_gap_register_callbacks({
-        .connection = keep<&RadioEvents::connection, kConnectedFlag>,
-        .enhanced_connection = keep<&RadioEvents::connection, kConnectedFlag>,
-        .disconnection = keep<&RadioEvents::disconnection, kDisconnectedFlag>,
-        .phy_update = keep<&RadioEvents::phy, kPhyFlag>,
-        .data_length = keep<&RadioEvents::data_length, kDataLengthFlag>,
-        .connection_update = keep<&RadioEvents::connection_update, kConnectionUpdateFlag>,
+        .connection = ble_usart_echo_app_on_connect_event,
+        .enhanced_connection = ble_usart_echo_app_on_connect_event,
+        .disconnection = ble_usart_echo_app_on_disconnect_event,
+        .phy_update = ble_usart_echo_app_phy_update_complete_event,
+        .data_length = ble_usart_echo_app_data_length_change_event,
+        .connection_update = ble_usart_echo_app_on_conn_update_complete_event,
     });
     rsi_ble_gap_extended_register_callbacks(
-        {.remote_features = keep<&RadioEvents::features, kFeaturesFlag>});
+        {.remote_features = ble_usart_echo_app_simple_peripheral_on_remote_features_event});
     rsi_ble_gatt_register_callbacks({
-        .write = keep<&RadioEvents::write, kWriteFlag>,
-        .mtu = keep<&RadioEvents::mtu, kMtuFlag>,
+        .write = ble_usart_echo_app_on_gatt_write_event,
+        .mtu = ble_usart_echo_app_on_mtu_event,
     });
 }
 
@@ -107,8 +142,12 @@ sl_status_t ble_usart_echo_app_add_simple_chat_serv(BLEUsartEchoApp& app) {
     RsiBleService service;
     if(const sl_status_t status = rsi_ble_add_service(kService, &service)) return status;
     BleGattBuilder builder{service};
-    if(const sl_status_t status = builder.add(kRx, &app.rx_handles)) return status;
-    return builder.add(kTx, &app.tx_handles);
+    BleGattHandles rx, tx;
+    if(const sl_status_t status = builder.add(kRx, &rx)) return status;
+    if(const sl_status_t status = builder.add(kTx, &tx)) return status;
+    app.ble_att1_val_hndl = rx.value;
+    app.ble_att2_val_hndl = tx.value;
+    return kSlStatusOk;
 }
 
 bool start_advertising(CliShell* shell) {
@@ -126,11 +165,12 @@ bool set_up_peripheral(BLEUsartEchoApp& app) {
     CliShell* const shell = app.shell;
     lab::show_firmware_version(shell,
                                "\033[31mFirmware version Failed, Error Code : 0x0x%08lx\033[0m");
+    if(!lab::show_local_address(shell, "\033[31mGet local device address failed = 0x%08lx\033[0m",
+                                "Local device address %s")) {
+        return false;
+    }
     register_callbacks();
-    return lab::show_local_address(shell,
-                                   "\033[31mGet local device address failed = 0x%08lx\033[0m",
-                                   "Local device address %s") &&
-           lab::check(shell, ble_usart_echo_app_add_simple_chat_serv(app),
+    return lab::check(shell, ble_usart_echo_app_add_simple_chat_serv(app),
                       "\033[31mFailed to add the service, error code : 0x%08lx\033[0m") &&
            lab::check(shell, rsi_bt_set_local_name(kName),
                       "\033[31mFailed to set local name, error code : 0x%08lx\033[0m") &&
@@ -227,7 +267,7 @@ void on_write(BLEUsartEchoApp& app) {
     const RsiBleWriteEvent& event = app.events.write;
     const auto data =
         std::span{event.value}.first(std::min<size_t>(event.length, event.value.size()));
-    const bool echoed = event.handle == app.rx_handles.value;
+    const bool echoed = event.handle == app.ble_att1_val_hndl;
 
     lab::notify(app.shell, "Received packet type = %u", event.pkt_type);
     if(echoed) {
@@ -235,7 +275,7 @@ void on_write(BLEUsartEchoApp& app) {
                     reinterpret_cast<const char*>(data.data()));
     }
     rsi_ble_gatt_write_response(event.address, 0);
-    if(echoed) rsi_ble_notify(event.address, app.tx_handles.value, data);
+    if(echoed) rsi_ble_notify(event.address, app.ble_att2_val_hndl, data);
 }
 
 struct Handler {

@@ -15,29 +15,29 @@ bool boot(CliShell* shell, const sl_wifi_device_configuration_t& configuration, 
 }
 
 std::optional<SlWifiFirmwareVersion> show_firmware_version(CliShell* shell, const char* failure) {
-    SlWifiFirmwareVersion version;
-    if(!check(shell, sl_wifi_get_firmware_version(&version), failure)) return std::nullopt;
-    notify(shell, "Firmware version is: %x%x.%d.%d.%d.%d.%d.%d", version.chip_id, version.rom_id,
-           version.major, version.minor, version.security_version, version.patch_number,
-           version.customer_id, version.build_number);
-    return version;
+    SlWifiFirmwareVersion fw_version;
+    if(!check(shell, sl_wifi_get_firmware_version(&fw_version), failure)) return std::nullopt;
+    notify(shell, "Firmware version is: %x%x.%d.%d.%d.%d.%d.%d", fw_version.chip_id,
+           fw_version.rom_id, fw_version.major, fw_version.minor, fw_version.security_version,
+           fw_version.patch_number, fw_version.customer_id, fw_version.build_number);
+    return fw_version;
 }
 
 bool show_local_address(CliShell* shell, const char* failure, const char* success) {
-    RsiAddress address;
-    if(!check(shell, rsi_bt_get_local_device_address(address.data()), failure)) return false;
-    notify(shell, success, rsi_6byte_dev_address_to_ascii(address).data());
+    RsiAddress local_dev_addr;
+    if(!check(shell, rsi_bt_get_local_device_address(local_dev_addr.data()), failure)) return false;
+    notify(shell, success, rsi_6byte_dev_address_to_ascii(local_dev_addr).data());
     return true;
 }
 
 bool set_local_name(CliShell* shell, const char* name, const char* set_failure,
                     const char* get_failure) {
-    RsiBtLocalName stored;
+    RsiBtLocalName rsi_app_resp_get_local_name;
     if(!check(shell, rsi_bt_set_local_name(name), set_failure) ||
-       !check(shell, rsi_bt_get_local_name(&stored), get_failure)) {
+       !check(shell, rsi_bt_get_local_name(&rsi_app_resp_get_local_name), get_failure)) {
         return false;
     }
-    notify(shell, "Local name set to: %s", stored.name.data());
+    notify(shell, "Local name set to: %s", rsi_app_resp_get_local_name.name.data());
     return true;
 }
 

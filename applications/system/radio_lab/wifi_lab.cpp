@@ -16,12 +16,7 @@ constexpr size_t kAliasCount = 4;
 
 } // namespace
 
-std::span<const Option> wifi_rates() {
-    return std::span{kRates}.first(std::size(kRates) - kAliasCount);
-}
-
-std::span<const Option> wifi_rates_with_aliases() {
-    return kRates;
-}
+constinit const std::span<const Option> calib_rate_options{kRates, std::size(kRates) - kAliasCount};
+constinit const std::span<const Option> wifi_rf_test_rate_options{kRates};
 
 } // namespace lab

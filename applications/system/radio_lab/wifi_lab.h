@@ -6,7 +6,7 @@
 
 namespace lab {
 
-inline constexpr sl_wifi_device_configuration_t kTransmitTestConfiguration = {
+inline constexpr sl_wifi_device_configuration_t wifi_rf_test_configuration = {
     .boot_option = kSlWifiBootFirmware,
     .region_code = SL_WIFI_REGION_WORLD_DOMAIN,
     .boot_config = {.oper_mode = kSlWifiTransmitTestMode,
@@ -22,10 +22,10 @@ inline constexpr sl_wifi_device_configuration_t kTransmitTestConfiguration = {
 inline constexpr uint16_t kRate6Mbps = 139;
 
 /// The radio's code for each rate, by Mbit/s or modulation and coding scheme.
-std::span<const Option> wifi_rates();
+extern const std::span<const Option> calib_rate_options;
 
 /// The same, followed by names that stand for a typical rate of each standard.
-std::span<const Option> wifi_rates_with_aliases();
+extern const std::span<const Option> wifi_rf_test_rate_options;
 
 inline constexpr int32_t kMinPowerDbm = 2;
 inline constexpr int32_t kMaxPowerDbm = 18;

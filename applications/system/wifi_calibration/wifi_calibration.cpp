@@ -64,12 +64,24 @@ sl_status_t stop_transmitting(CalibApp& app) {
     return status;
 }
 
-void print_start_result(sl_status_t status) {
+/// Prints how a step has ended, and returns whether it went well. `failure` is a format that gets
+/// the status.
+bool report(sl_status_t status, const char* success, const char* failure) {
     if(status == kSlStatusOk) {
-        puts("Transmit test started\r");
+        printf("%s", success);
     } else {
-        printf("Transmit test start failed: 0x%lx\r\n", status);
+        printf(failure, status);
     }
+    return status == kSlStatusOk;
+}
+
+void report_start(sl_status_t status) {
+    report(status, "Transmit test started\r\n", "Transmit test start failed: 0x%lx\r\n");
+}
+
+bool report_evm(sl_status_t status) {
+    return report(status, "EVM offset correction successful\r\n",
+                  "EVM offset correction failed: 0x%lx\r\n");
 }
 
 /// Restarts the transmission with the present settings, by way of the continuous mode.
@@ -89,7 +101,7 @@ sl_status_t calibration_app_flow_transmit_tx(CalibApp& app) {
 
 void change_setting(CalibApp& app, uint16_t& setting, uint16_t value) {
     setting = value;
-    print_start_result(calibration_app_flow_transmit_tx(app));
+    report_start(calibration_app_flow_transmit_tx(app));
 }
 
 void set_mode(CalibApp& app, KovaString* args) {
@@ -123,29 +135,20 @@ void set_power(CalibApp& app, KovaString* args) {
 }
 
 void set_rate(CalibApp& app, KovaString* args) {
-    if(const std::optional rate = lab::read_option(args, lab::wifi_rates())) {
+    if(const std::optional rate = lab::read_option(args, lab::calib_rate_options)) {
         change_setting(app, tx_test_info.rate, *rate);
         puts("Rate set\r");
     }
 }
 
-/// Prints how a step has ended, and returns whether it went well.
-bool report(const char* step, sl_status_t status) {
-    if(status == kSlStatusOk) {
-        printf("%s successful\r\n", step);
-    } else {
-        printf("%s failed: 0x%lx\r\n", step, status);
-    }
-    return status == kSlStatusOk;
-}
-
 void sl_freq_offset(CalibApp&, KovaString* args) {
-    sl_si91x_freq_offset_t request = {};
-    if(!NumberReader{args}.read(request.frequency_offset_khz)) {
+    sl_si91x_freq_offset_t freq_calib_pkt = {};
+    if(!NumberReader{args}.read(freq_calib_pkt.frequency_offset_khz)) {
         puts("sl_freq_offset <freq_offset_in_KHz>\r");
         return;
     }
-    report("Frequency offset correction", sl_si91x_frequency_offset(&request));
+    report(sl_si91x_frequency_offset(&freq_calib_pkt), "Frequency offset correction successful\r\n",
+           "Frequency offset correction failed: 0x%lx\r\n");
 }
 
 void sl_calib_write(CalibApp& app, KovaString* args) {
@@ -159,53 +162,52 @@ void sl_calib_write(CalibApp& app, KovaString* args) {
         return;
     }
     app.calib_pkt = request;
-    if(!report("Calibration data write", sl_si91x_calibration_write(&request))) return;
+    if(!report(sl_si91x_calibration_write(&request), "Calibration data write successful\r\n",
+               "Calibration data write failed: 0x%lx\r\n")) {
+        return;
+    }
 
-    const sl_si91x_calibration_read_t source = {.target = request.target};
-    sl_si91x_calibration_read_t stored = {};
-    if(!report("Calibration data read", sl_si91x_calibration_read(&source, &stored))) return;
+    const sl_si91x_calibration_read_t target = {.target = request.target};
+    sl_si91x_calibration_read_t calib_read_pkt = {};
+    if(!report(sl_si91x_calibration_read(&target, &calib_read_pkt),
+               "Calibration data read successful\r\n", "Calibration data read failed: 0x%lx\r\n")) {
+        return;
+    }
     printf("target %d, gain_offset_low:%d, gain_offset_2:%d, "
            "gain_offset_3:%d,xo_tune:%d,gain_offset_ch14:%d\r\n",
-           stored.target, stored.gain_offset[0], stored.gain_offset[1], stored.gain_offset[2],
-           stored.xo_ctune, stored.gain_offset_ch14);
+           calib_read_pkt.target, calib_read_pkt.gain_offset[0], calib_read_pkt.gain_offset[1],
+           calib_read_pkt.gain_offset[2], calib_read_pkt.xo_ctune, calib_read_pkt.gain_offset_ch14);
 }
 
 void sl_evm_offset(CalibApp& app, KovaString* args) {
-    sl_si91x_evm_offset_t request = {};
-    if(!NumberReader{args}.read(request.index, request.offset)) {
+    sl_si91x_evm_offset_t evm_offset_pkt = {};
+    if(!NumberReader{args}.read(evm_offset_pkt.index, evm_offset_pkt.offset)) {
         puts("sl_evm_offset <index> <evm_offset>\r");
         return;
     }
-    if(const sl_status_t status = stop_transmitting(app)) {
-        printf("Transmit test stop failed: 0x%lx\r\n", status);
-        return;
-    }
-    puts("Transmit test stopped\r");
-    if(report("EVM offset correction", sl_si91x_evm_offset(&request))) {
-        print_start_result(start_transmitting(app));
+    if(report(stop_transmitting(app), "Transmit test stopped\r\n",
+              "Transmit test stop failed: 0x%lx\r\n") &&
+       report_evm(sl_si91x_evm_offset(&evm_offset_pkt))) {
+        report_start(start_transmitting(app));
     }
 }
 
 void sl_evm_write(CalibApp&, KovaString* args) {
-    sl_si91x_evm_write_t request = {};
-    if(!NumberReader{args}.read(request.target, request.flags, request.offset_11b,
-                                request.offset_fast_rates, request.offset_slow_rates,
-                                request.offset_mcs0, request.offset_mcs7)) {
+    sl_si91x_evm_write_t evm_write_pkt = {};
+    if(!NumberReader{args}.read(evm_write_pkt.target, evm_write_pkt.flags, evm_write_pkt.offset_11b,
+                                evm_write_pkt.offset_fast_rates, evm_write_pkt.offset_slow_rates,
+                                evm_write_pkt.offset_mcs0, evm_write_pkt.offset_mcs7)) {
         puts("sl_evm_write <target> <flags> <evm_offset_11B> "
              "<evm_offset_11G_36M_54M_11N_MCS3_MCS7> <evm_offset_11G_6M_24M_11N_MCS0_MCS2> "
              "<evm_offset_11N_MCS0>,<evm_offset_11N_MCS7>\r");
         return;
     }
-    report("EVM offset correction", sl_si91x_evm_write(&request));
+    report_evm(sl_si91x_evm_write(&evm_write_pkt));
 }
 
 sl_status_t stop_for_dpd(CalibApp& app) {
     const sl_status_t status = stop_transmitting(app);
-    if(status == kSlStatusOk) {
-        puts("Transmit command stopped\r");
-    } else {
-        printf("Transmit failed to stop %lx\r\n", status);
-    }
+    report(status, "Transmit command stopped\r\n", "Transmit failed to stop %lx\r\n");
     return status;
 }
 
@@ -249,7 +251,8 @@ sl_status_t sl_process_dpd_calibration(CalibApp& app) {
 }
 
 void calibrate_dpd(CalibApp& app, KovaString*) {
-    report("DPD calibration", sl_process_dpd_calibration(app));
+    report(sl_process_dpd_calibration(app), "DPD calibration successful\r\n",
+           "DPD calibration failed: 0x%lx\r\n");
 }
 
 bool start_in_mode(CalibApp& app, CliShell* shell, SlWifiTransmitMode mode) {

@@ -64,7 +64,7 @@ constexpr BootMode kBootModes[] = {
                    .custom_feature_bit_map = 0x80000000,
                    .ext_custom_feature_bit_map = 0x28480000,
                    .ext_tcp_ip_feature_bit_map = 0x0000A100})},
-    {6, "Started Transmit Test mode", lab::kTransmitTestConfiguration},
+    {6, "Started Transmit Test mode", lab::wifi_rf_test_configuration},
 };
 
 sl_status_t wifi_init_command_handler(uint32_t number) {

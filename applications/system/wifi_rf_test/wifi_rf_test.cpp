@@ -121,7 +121,7 @@ void start_receiving(WifiRfTestApp& app, const KovaString* args) {
         printf("\x1b[31mReceive test start failed 0x%lX\r\n\x1b[0m", status);
         return;
     }
-    app.statistics = ReceiveStatistics{count};
+    app.statistics = {.max_receive_stats_count = count};
     app.state = WifiTestStateReceive;
     puts("Receive Statistics...\r");
 }
@@ -205,17 +205,22 @@ void set_channel(WifiRfTestApp& app, KovaString* args) {
     }
 }
 
+std::optional<uint16_t> wifi_rf_test_generic_enum_arg_command_guard(
+    const WifiRfTestApp& app, KovaString* args, std::span<const lab::Option> options) {
+    return lab::check_idle(app.state) ? lab::read_option(args, options) : std::nullopt;
+}
+
 void set_mode(WifiRfTestApp& app, KovaString* args) {
-    if(!lab::check_idle(app.state)) return;
-    if(const std::optional mode = lab::read_option(args, wifi_rf_test_mode_options)) {
+    if(const std::optional mode =
+           wifi_rf_test_generic_enum_arg_command_guard(app, args, wifi_rf_test_mode_options)) {
         app.tx_test_info.mode = *mode;
         puts("Mode set\r");
     }
 }
 
 void set_rate(WifiRfTestApp& app, KovaString* args) {
-    if(!lab::check_idle(app.state)) return;
-    if(const std::optional rate = lab::read_option(args, lab::wifi_rates_with_aliases())) {
+    if(const std::optional rate =
+           wifi_rf_test_generic_enum_arg_command_guard(app, args, lab::wifi_rf_test_rate_options)) {
         app.tx_test_info.rate = *rate;
         puts("Rate set\r");
     }
@@ -223,7 +228,7 @@ void set_rate(WifiRfTestApp& app, KovaString* args) {
 
 bool bring_up(WifiRfTestApp& app) {
     return lab::check(app.shell,
-                      sl_net_init(kSlNetWifiClientInterface, &lab::kTransmitTestConfiguration,
+                      sl_net_init(kSlNetWifiClientInterface, &lab::wifi_rf_test_configuration,
                                   nullptr, nullptr),
                       "\x1b[31mFailed to start Wi-Fi client interface: 0x%lx\x1b[0m",
                       "Wi-Fi initialization successful") &&
