@@ -175,7 +175,7 @@ def test_the_echo_sends_back_what_each_phone_writes(echo, device):
 
         assert phone.subscribe(TX)
         assert echo.watch(100) == ["Received packet type = 2"]
-        # The first fills the radio's record, so that no terminator follows it.
+        # The first is shown whole, but only its start fits into a notification.
         messages = [b"x" * 240, b"abc", b""]
         for message in messages:
             assert phone.write(RX, message)

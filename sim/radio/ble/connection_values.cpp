@@ -48,6 +48,8 @@ void central::write(uint16_t handle, std::span<const uint8_t> value) {
     if(!is_cccd(*attribute)) store(handle, value);
     RsiBleWriteEvent event{connection->address, 0, kRsiBleWriteRequest, handle,
                            static_cast<uint8_t>(value.size())};
+    // Nothing promises a terminator, so the firmware must not find one.
+    event.value.fill('?');
     std::ranges::copy(value, event.value.begin());
     post(RsiBleEvent::Write, event);
 }
