@@ -17,7 +17,7 @@ SUBSCRIBE, SUBSCRIBE_RESPONSE, REPORT = 3, 4, 5
 
 ANY = (None, None, None)
 ACL, LABEL, LOCATION = (0, 0x1F, 0), (0, 0x28, 5), (0, 0x28, 6)
-ROOTS = (0, 0x3E, 4)
+NO_LOCAL_CONFIG, ROOTS = (0, 0x28, 0x10), (0, 0x3E, 4)
 ON_OFF, SCENE_CONTROL, ON_TIME, OFF_WAIT_TIME, STARTUP = (
     (1, 6, item) for item in (0, 0x4000, 0x4001, 0x4002, 0x4003)
 )
@@ -355,6 +355,20 @@ def test_a_subscriber_hears_that_the_node_leaves(node, admin):
     subscription = Subscription(admin, events=[(0, 0x28, 2, False)], floor=30)
     node.host.reset()
     assert [event[1][7] for event in subscription.next()[2]] == [{0: 1}]
+
+
+def test_a_factory_reset_forgets_the_settings_at_once_but_leaves_the_light_on(node, admin, peer):
+    admin.write(LABEL, "Hall")
+    admin.write(LOCATION, "DE")
+    admin.write(NO_LOCAL_CONFIG, True)
+    admin.write(STARTUP, 2)
+    admin.invoke(ON)
+    node.host.reset()
+    peer.run(1000)
+
+    owner = join(node, peer, Authority(2))
+    paths = (LABEL, LOCATION, NO_LOCAL_CONFIG, STARTUP, ON_OFF)
+    assert [owner.read(item) for item in paths] == ["", "XX", False, 0, True]
 
 
 def test_what_follows_a_factory_reset_in_the_same_run_lasts(node, admin, peer):

@@ -27,7 +27,11 @@ StorageKey KeyOf(const AttributePath& path) {
     return StorageKey("g/a/%x/%lx/%lx", path.endpoint, path.cluster, path.attribute);
 }
 
-/// Compares with the flash rather than with memory, since a factory reset empties only the flash.
+ByteSpan ValueAtStartOf(const AttributeInfo& info, ByteSpan bytes) {
+    return bytes.first(info.type == ValueType::kString ? 1u + bytes[0] : info.StorageSize());
+}
+
+/// Compares with the flash, not with memory: after a factory reset the light may still be on.
 CHIP_ERROR Save(const AttributePath& path, ByteSpan value) {
     const StorageKey key = KeyOf(path);
     ValueBuffer buffer;
@@ -115,6 +119,16 @@ void DataModel::Restore(const Attribute& attribute) {
     if(Failed(KeyValueStoreMgr().Get(KeyOf(attribute.Path()), value))) return;
     if(IsStoredForm(*attribute.info, value)) {
         std::ranges::copy(value, &mStorage[attribute.storageOffset]);
+    }
+}
+
+void DataModel::ForgetSettings() {
+    for(const Attribute& attribute : Attributes()) {
+        const AttributeInfo& info = *attribute.info;
+        if(!info.Has(AttributeInfo::kNonVolatile) || !info.Has(AttributeInfo::kWritable)) continue;
+        const ValueBuffer buffer = {info.initial};
+        const ByteSpan first = ValueAtStartOf(info, buffer);
+        if(!Equal(first, StoredValue(attribute))) Store(attribute, first);
     }
 }
 
@@ -213,9 +227,7 @@ Status DataModel::Store(const Attribute& attribute, ByteSpan value) {
 }
 
 ByteSpan DataModel::StoredValue(const Attribute& attribute) const {
-    const ByteSpan rest = ByteSpan(mStorage).subspan(attribute.storageOffset);
-    const bool isString = attribute.info->type == ValueType::kString;
-    return rest.first(isString ? 1u + rest[0] : attribute.info->StorageSize());
+    return ValueAtStartOf(*attribute.info, ByteSpan(mStorage).subspan(attribute.storageOffset));
 }
 
 void Cluster::Changed(AttributeId attribute) const {

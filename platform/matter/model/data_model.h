@@ -82,6 +82,10 @@ public:
     /// Restores the non-volatile attributes and initialises the servers.
     CHIP_ERROR Init(Observer observer);
 
+    /// Gives every non-volatile attribute that a controller can write its first value again. The
+    /// light's state is not among them: it belongs to the host.
+    void ForgetSettings();
+
     std::span<const ClusterInstance> Clusters() const { return {mClusters.data(), mClusterCount}; }
     std::span<const Attribute> Attributes() const { return {mAttributes.data(), mAttributeCount}; }
     std::span<const Event> Events() const { return {mEvents.data(), mEventCount}; }

@@ -43,10 +43,11 @@ CHIP_ERROR StartNetwork(uint16_t port) {
 }
 
 void FactoryReset(intptr_t) {
-    // Nothing restarts after the reset, so nobody who was let in before it may stay in.
+    // Nothing restarts after the reset, so memory too must be rid of the last owner.
     CommissioningWindow().Close();
     GetFailSafe().Expire();
     Fabrics().DeleteAllFabrics();
+    app::Model().ForgetSettings();
     PlatformMgr().HandleServerShuttingDown();
     LogFailure(LogModule::kServer, "Factory reset", ConfigurationMgr().InitiateFactoryReset());
 }
