@@ -74,7 +74,7 @@ CHIP_ERROR FabricTable::AddFabricDelegate(Delegate* delegate) {
 }
 
 uint8_t FabricTable::FabricCount() const {
-    return static_cast<uint8_t>(std::ranges::count_if(mFabrics, InUse()));
+    return static_cast<uint8_t>(std::ranges::count_if(mFabrics, &Fabric::InUse));
 }
 
 const Fabric* FabricTable::Find(FabricIndex index) const {

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <ranges>
+#include <iterator>
+#include <span>
 #include <string_view>
 
 #include "platform/matter/core/bounded_list.h"
@@ -21,6 +22,7 @@ struct Fabric {
 
     using Certificate = BoundedList<uint8_t, Credentials::kMaxCertificateSize>;
 
+    bool InUse() const { return index != kUndefinedFabricIndex; }
     CharSpan Label() const { return {label.begin(), label.size()}; }
 
     FabricIndex index = kUndefinedFabricIndex;
@@ -42,6 +44,27 @@ struct Fabric {
 /// A copy to work on, which does not leave its private key behind on the stack.
 struct FabricDraft : Fabric {
     ~FabricDraft() { Crypto::ClearSecretData(keypair); }
+};
+
+/// A range, and its own iterator, over the places that hold a fabric. It stands in for
+/// std::views::filter, which clang 14 cannot compile.
+class FabricsInUse {
+public:
+    explicit FabricsInUse(std::span<const Fabric> places) : mRest(places) {
+        while(!mRest.empty() && !mRest.front().InUse()) {
+            mRest = mRest.subspan(1);
+        }
+    }
+
+    FabricsInUse begin() const { return *this; }
+    std::default_sentinel_t end() const { return {}; }
+
+    const Fabric& operator*() const { return mRest.front(); }
+    void operator++() { *this = FabricsInUse(mRest.subspan(1)); }
+    bool operator==(std::default_sentinel_t) const { return mRest.empty(); }
+
+private:
+    std::span<const Fabric> mRest;
 };
 
 /// The fabrics that the node belongs to.
@@ -79,7 +102,7 @@ public:
     CHIP_ERROR AddFabricDelegate(Delegate* delegate);
 
     /// The fabrics in use, a pending one included: `for(const Fabric& fabric : Fabrics().All())`.
-    auto All() const { return std::views::filter(mFabrics, InUse()); }
+    FabricsInUse All() const { return FabricsInUse(mFabrics); }
     uint8_t FabricCount() const;
     const Fabric* Find(FabricIndex index) const;
 
@@ -103,12 +126,6 @@ public:
     void DeleteAllFabrics();
 
 private:
-    struct InUse {
-        bool operator()(const Fabric& fabric) const {
-            return fabric.index != kUndefinedFabricIndex;
-        }
-    };
-
     /// The one stored record that decides which fabrics exist. A place that has an index but is not
     /// committed marks a fabric that may have left data in the storage.
     struct Directory {

@@ -70,8 +70,10 @@ void EventLog::Raise(const Cluster& source, EventId id, EventPriority priority,
 }
 
 void EventLog::RemoveFabric(FabricIndex fabric) {
-    mCount -=
-        std::ranges::remove(std::span(mRecords).first(mCount), fabric, &EventRecord::fabric).size();
+    const auto end =
+        std::remove_if(mRecords.begin(), mRecords.begin() + mCount,
+                       [=](const EventRecord& record) { return record.fabric == fabric; });
+    mCount = static_cast<size_t>(end - mRecords.begin());
 }
 
 } // namespace chip::app

@@ -74,7 +74,8 @@ TEST(Nvm, LosesNoIncrementToThreadsThatPreemptEachOther) {
     bool done = false;
     harness::Thread urgent(
         [&] {
-            for(; !done; ++urgent_rounds) {
+            while(!done) {
+                ++urgent_rounds;
                 EXPECT_TRUE(nvm_increment_counter(nvm, 1, nullptr));
                 kova_delay_tick(1);
             }

@@ -192,7 +192,8 @@ TEST(Store, ClearingLeavesNoTraceInTheFlash) {
     const Bytes secret(20, 0x5A);
     ASSERT_EQ(store.put(1, Kind::Data, secret), NVM3_OK);
     ASSERT_EQ(store.clear(), NVM3_OK);
-    EXPECT_TRUE(std::ranges::search(flash.cells, secret).empty());
+    EXPECT_EQ(std::search(flash.cells.begin(), flash.cells.end(), secret.begin(), secret.end()),
+              flash.cells.end());
 }
 
 TEST(Store, NeverAcknowledgesWhatADeadCellLost) {
