@@ -5,12 +5,14 @@ PYTHON ?= /usr/bin/python3
 JOBS ?= $(shell nproc)
 BOARDS := linux m4
 BOARD ?= linux
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(notdir $(wildcard tests/fuzz/corpus/*))
 STATE ?= build/state/$(BOARD)
 CONTROLLER := tests/system/controller
 SOURCES = $(shell find applications lib platform sim targets tests -name node_modules -prune \
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
-.PHONY: build $(BOARDS) run bench test unit-test system-test format check-format clean
+.PHONY: build $(BOARDS) run bench fuzz test unit-test system-test format check-format clean
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -36,6 +38,12 @@ bench:
 	@$(MAKE) --no-print-directory m4 >&2
 	@PYTHONPATH=tests:tests/system $(PYTHON) -m bench build/m4/qelo-sim
 
+# Each target gets FUZZ_SECONDS. See tests/fuzz/README.md.
+fuzz: build/fuzz/build.ninja
+	cmake --build --preset fuzz --parallel $(JOBS)
+	PYTHONPATH=.:tests/system $(PYTHON) tests/fuzz/stage.py build/fuzz/qelo-sim build/fuzz/stage
+	@echo $(FUZZ_TARGETS) | xargs -n 1 -P $(JOBS) tests/fuzz/search build/fuzz $(FUZZ_SECONDS)
+
 test: check-format unit-test system-test
 
 unit-test: linux
@@ -59,4 +67,4 @@ check-format: build/set-up
 	@clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(addprefix build/,$(BOARDS))
+	rm -rf $(addprefix build/,$(BOARDS) fuzz)

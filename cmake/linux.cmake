@@ -5,8 +5,18 @@ add_compile_options(-O1 -g1 -fno-omit-frame-pointer -fno-pie ${sanitizers})
 add_link_options(-no-pie ${sanitizers})
 
 # Our formatter reads `l` as 32 bits, as on the chip, so only the M4 build can check formats.
-target_compile_options(firmware_options INTERFACE -Wno-format
+target_compile_options(warnings INTERFACE -Wno-format)
+
+target_compile_options(firmware_options INTERFACE
     "SHELL:-include \"${PROJECT_SOURCE_DIR}/platform/libc/linux/bindings.h\"")
+
+if(QELO_FUZZ)
+    target_compile_options(firmware_options INTERFACE
+        -fsanitize-coverage=inline-8bit-counters,pc-table
+        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/uncounted.txt)
+    # The counters of a function that nobody calls must not keep it in the program.
+    add_link_options(LINKER:-z,start-stop-gc)
+endif()
 
 # Makes the board's program from the firmware's `main`, given as to qelo_executable.
 function(qelo_add_device)

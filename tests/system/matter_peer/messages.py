@@ -41,7 +41,7 @@ class Session:
         self.node, self.remote_node = node, remote_node
         self.local_id, self.remote_id = local_id, remote_id
         self.counter = 1000
-        self._keys = keys
+        self.keys = keys
         self._exchange_ids = itertools.count(1)
 
     def exchange(self, protocol):
@@ -49,19 +49,19 @@ class Session:
 
     def seal(self, body):
         self.counter += 1
-        if not self._keys:
+        if not self.keys:
             return struct.pack("<BHBIQ", _HAS_SOURCE, 0, 0, self.counter, self.node) + body
         header = struct.pack("<BHBI", 0, self.remote_id, 0, self.counter)
-        return header + AESCCM(self._keys[:16]).encrypt(_nonce(header, self.node), body, header)
+        return header + AESCCM(self.keys[:16]).encrypt(_nonce(header, self.node), body, header)
 
     def open(self, packet):
         """The packet's message, or None if it belongs to another session."""
         flags, session_id, _, counter = struct.unpack_from("<BHBI", packet)
         if session_id != self.local_id:
             return None
-        if self._keys:
+        if self.keys:
             nonce = _nonce(packet, self.remote_node)
-            body = AESCCM(self._keys[16:32]).decrypt(nonce, packet[8:], packet[:8])
+            body = AESCCM(self.keys[16:32]).decrypt(nonce, packet[8:], packet[:8])
         elif flags == _TO_NODE and packet[8:16] == struct.pack("<Q", self.node):
             body = packet[16:]
         else:
