@@ -186,6 +186,7 @@ class Stage:
     def _describe_session(self, name, session):
         numbers = struct.pack("<HQQ", session.remote_id, session.node, session.remote_node)
         self.values[name] = numbers + session.keys
+        self.values[f"{name}_session"] = numbers[:2]
 
     def _describe_group(self):
         """The address, the key, and the packet header without its counter."""
@@ -193,6 +194,7 @@ class Stage:
         header = group_packet(key, GROUP, GUEST, 0, 0, b"")[:18]
         address = struct.pack(">5sQxH", b"\xff\x35\0\x40\xfd", self.authority.fabric_id, GROUP)
         self.values["group"] = address + key + header[:4] + header[8:]
+        self.values["group_session"] = header[1:3]
 
     def _keep_certificates(self, **holders):
         """Each with its length in two bytes, as in a long string of TLV."""
