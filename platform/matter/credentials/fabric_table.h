@@ -131,7 +131,8 @@ private:
     struct Directory {
         struct Place {
             FabricIndex index = kUndefinedFabricIndex;
-            bool committed = false;
+            /// Not a bool, since the storage can hand back any byte.
+            uint8_t committed = false;
         };
 
         FabricIndex lastIndex = kUndefinedFabricIndex;
