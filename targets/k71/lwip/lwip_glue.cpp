@@ -9,6 +9,7 @@
 #include "lib/kova/core/thread.h"
 #include "lwip/nd6.h"
 #include "lwip/netif.h"
+#include "lwip/prot/icmp6.h"
 #include "lwip/prot/ip6.h"
 #include "lwip/sys.h"
 #include "targets/k71/kova_hal/kova_hal_random.h"
@@ -116,4 +117,14 @@ uint32_t lwip_glue_random() {
 extern "C" uint16_t lwip_glue_destination_mtu(const ip6_addr_t* destination, netif* interface) {
     return std::clamp<uint16_t>(nd6_get_destination_mtu(destination, interface), IP6_MIN_MTU_LENGTH,
                                 netif_mtu6(interface));
+}
+
+/// Keeps redirects from the stack, which would obey one from any neighbour and never go back on it:
+/// a single frame could cut the device off from a peer for good. Routers forward all the same.
+extern "C" void lwip_glue_neighbour_input(pbuf* message, netif* interface) {
+    if(pbuf_get_at(message, 0) == ICMP6_TYPE_RD) {
+        pbuf_free(message);
+    } else {
+        nd6_input(message, interface);
+    }
 }
