@@ -1,7 +1,6 @@
+/// What differs between the boards. sim/linux and sim/m4 each define all of this, and also
+/// enter_world and in_world.
 #pragma once
-
-// What differs between the boards. sim/linux and sim/m4 each define all of this, and also
-// enter_world and in_world.
 
 #include <cstddef>
 #include <cstdint>

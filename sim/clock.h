@@ -1,6 +1,5 @@
+/// Device time.
 #pragma once
-
-// Device time.
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,5 @@
+/// The line protocol: commands in, replies and events out. See docs/boards.md.
 #pragma once
-
-// The line protocol: commands in, replies and events out. See docs/boards.md.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,5 @@
+/// What the world knows of the processor core: its interrupt inputs, and what runs on its clock.
 #pragma once
-
-// What the world knows of the processor core: its interrupt inputs, and what runs on its clock.
 
 #include <cstdint>
 

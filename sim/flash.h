@@ -1,6 +1,5 @@
+/// NOR flash that lasts across restarts, and the `cut` command that fails the power in mid-write.
 #pragma once
-
-// NOR flash that lasts across restarts, and the `cut` command that fails the power in mid-write.
 
 #include <cstdint>
 #include <span>

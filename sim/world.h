@@ -1,11 +1,10 @@
+/// The border between the processor and the world around it.
+///
+/// World code runs inside sim::call, in a timer's callback or in a command's handler. It takes no
+/// device time, is never interrupted, runs on a large stack and allocates from a heap of its own.
+/// It must never call the firmware or the kernel: it raises an interrupt instead. All the other
+/// headers of sim/ are for world code only.
 #pragma once
-
-// The border between the processor and the world around it.
-//
-// World code runs inside sim::call, in a timer's callback or in a command's handler. It takes no
-// device time, is never interrupted, runs on a large stack and allocates from a heap of its own. It
-// must never call the firmware or the kernel: it raises an interrupt instead. All the other headers
-// of sim/ are for world code only.
 
 #include <optional>
 #include <type_traits>

@@ -1,4 +1,4 @@
-/// PSA Crypto draws its random numbers straight from the hardware generator.
+// PSA Crypto draws its random numbers straight from the hardware generator.
 
 #include <psa/crypto.h>
 

@@ -1,4 +1,4 @@
-/// PSA's wrapped keys sign on the radio processor's crypto engine.
+// PSA's wrapped keys sign on the radio processor's crypto engine.
 
 #include "platform/mbedtls/driver/psa_wrapped_key.h"
 

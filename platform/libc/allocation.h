@@ -1,7 +1,6 @@
+/// Allocation for code that the firmware and the simulated world share. Memory comes from the heap
+/// of whoever is running, and goes back to the heap that it came from. C code includes this too.
 #pragma once
-
-// Allocation for code that the firmware and the simulated world share. Memory comes from the heap
-// of whoever is running, and goes back to the heap that it came from. C code includes this too.
 
 #include <stddef.h>
 

@@ -1,7 +1,6 @@
+/// Lets an allocator tell AddressSanitizer which bytes may not be touched. In a build without the
+/// sanitizer these do nothing.
 #pragma once
-
-// Lets an allocator tell AddressSanitizer which bytes may not be touched. In a build without the
-// sanitizer these do nothing.
 
 #include <cstddef>
 

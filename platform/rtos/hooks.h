@@ -1,6 +1,5 @@
+/// What the kernel needs from the program.
 #pragma once
-
-// What the kernel needs from the program.
 
 #include <cstdint>
 

@@ -1,6 +1,5 @@
+/// What the kernel's own files share.
 #pragma once
-
-// What the kernel's own files share.
 
 #include "platform/rtos/hooks.h"
 #include "platform/rtos/scheduler.h"

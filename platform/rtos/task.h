@@ -1,11 +1,10 @@
+/// A preemptive kernel with fixed priorities, time slicing and static allocation only.
+///
+/// Every call in platform/rtos that does not wait (a time-out of 0 included) may also be made from
+/// an interrupt of priority 5 or numerically higher, unless its comment says otherwise. A call that
+/// wakes a more urgent task requests the context switch itself. Misuse ends in
+/// rtos::assertion_failed().
 #pragma once
-
-// A preemptive kernel with fixed priorities, time slicing and static allocation only.
-//
-// Every call in platform/rtos that does not wait (a time-out of 0 included) may also be made from
-// an interrupt of priority 5 or numerically higher, unless its comment says otherwise. A call that
-// wakes a more urgent task requests the context switch itself. Misuse ends in
-// rtos::assertion_failed().
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,5 @@
-#pragma once
-
 /// The radio processor's crypto engine. An operation gives nothing if its arguments make no sense.
+#pragma once
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-/// The thread "IntercomSrv", which transmits frames and keeps the two sides in step.
+// The thread "IntercomSrv", which transmits frames and keeps the two sides in step.
 
 #include "applications/services/intercom/intercom_i.h"
 #include "applications/services/intercom/intercom_sync.h"

@@ -1,4 +1,4 @@
-/// The thread "IntercomRxSrv", which checks each frame and hands it to its channel.
+// The thread "IntercomRxSrv", which checks each frame and hands it to its channel.
 
 #include "applications/services/intercom/intercom_i.h"
 #include "lib/kova/core/check.h"

@@ -1,4 +1,4 @@
-/// What the link tells the other services: whether it is in step, and its errors.
+// What the link tells the other services: whether it is in step, and its errors.
 
 #include "applications/services/intercom/intercom_i.h"
 #include "lib/kova/core/check.h"

@@ -1,4 +1,4 @@
-/// Frames between the air and their two users: IPv6 is the device's, and the rest is the host's.
+// Frames between the air and their two users: IPv6 is the device's, and the rest is the host's.
 
 #include <algorithm>
 #include <span>

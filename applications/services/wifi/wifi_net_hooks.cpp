@@ -1,4 +1,4 @@
-/// The hooks through which the radio's network manager starts and stops an interface.
+// The hooks through which the radio's network manager starts and stops an interface.
 
 #include "applications/services/wifi/wifi_net.h"
 #include "platform/radio/sl_net.h"

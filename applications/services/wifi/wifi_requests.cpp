@@ -1,4 +1,4 @@
-/// The host's requests, which run one at a time and in the order of their arrival.
+// The host's requests, which run one at a time and in the order of their arrival.
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-/// The link state, as the radio's reports move it, and the link report that tells it to the host.
+// The link state, as the radio's reports move it, and the link report that tells it to the host.
 
 #include "applications/services/wifi/wifi_i.h"
 #include "applications/services/wifi/wifi_net.h"

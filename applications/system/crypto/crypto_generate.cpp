@@ -1,8 +1,8 @@
-/// Generates keys. No record can be taken back, and the private key is stored last, so whatever
-/// would stop it must be found out before the first record is written.
-///
-/// A power cut is the exception: between records, as inside one, it spends the id until the
-/// partition is wiped. In this order the torn set at least has no private key that would sign.
+// Generates keys. No record can be taken back, and the private key is stored last, so whatever
+// would stop it must be found out before the first record is written.
+//
+// A power cut is the exception: between records, as inside one, it spends the id until the
+// partition is wiped. In this order the torn set at least has no private key that would sign.
 
 #include <array>
 #include <cstdio>

@@ -1,10 +1,9 @@
+/// Who the node is, and how it proves that. The firmware installs a provider of each kind before it
+/// starts the server, and asking for one earlier stops the system. What the factory did not store
+/// gives kValueNotFound, and what does not fit kBufferTooSmall.
 #pragma once
 
 #include "platform/matter/core/span.h"
-
-// Who the node is, and how it proves that. The firmware installs a provider of each kind before it
-// starts the server, and asking for one earlier stops the system. What the factory did not store
-// gives kValueNotFound, and what does not fit kBufferTooSmall.
 
 namespace chip::DeviceLayer {
 

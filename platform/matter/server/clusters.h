@@ -1,8 +1,7 @@
+/// The root endpoint's clusters through which the node is commissioned and given its keys.
 #pragma once
 
 #include "platform/matter/model/data_model.h"
-
-// The root endpoint's clusters through which the node is commissioned and given its keys.
 
 namespace chip::app {
 

@@ -1,3 +1,5 @@
+/// A message on the wire: a packet header in the clear, and then, encrypted unless the session is
+/// unsecured, an exchange header, the payload and the integrity check.
 #pragma once
 
 #include <optional>
@@ -6,9 +8,6 @@
 #include "platform/matter/core/ids.h"
 #include "platform/matter/credentials/group_store.h"
 #include "platform/matter/transport/message.h"
-
-// A message on the wire: a packet header in the clear, and then, encrypted unless the session is
-// unsecured, an exchange header, the payload and the integrity check.
 
 namespace chip {
 

@@ -1,6 +1,5 @@
+/// The Cortex-M4 core: masks, SysTick and the cycle counter.
 #pragma once
-
-// The Cortex-M4 core: masks, SysTick and the cycle counter.
 
 #include <cstdint>
 

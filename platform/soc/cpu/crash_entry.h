@@ -1,6 +1,5 @@
+/// The part of a crash that depends on the processor.
 #pragma once
-
-// The part of a crash that depends on the processor.
 
 #include <cstdint>
 

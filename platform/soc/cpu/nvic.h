@@ -1,6 +1,5 @@
+/// The interrupt controller. Priorities are the chip's: 0 to 63, lower is more urgent.
 #pragma once
-
-// The interrupt controller. Priorities are the chip's: 0 to 63, lower is more urgent.
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-/// The half of the key store that makes things: random keys, public keys and signing requests.
+// The half of the key store that makes things: random keys, public keys and signing requests.
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-/// The IP stack's operating-system layer. Everything that it creates lives for the whole run.
+// The IP stack's operating-system layer. Everything that it creates lives for the whole run.
 
 #include <algorithm>
 

@@ -1,12 +1,11 @@
+/// Unit tests run on the Linux board. The harness boots the core and the hardware layer as `main`
+/// and "Init" do, but attaches no log port and starts no service. Each test's body then runs in the
+/// KovaThread "Test", at normal priority and in a process of its own. Only those of the suite
+/// BeforeScheduler run in `main` instead, before any thread exists.
+///
+/// In a test's own code `malloc`, `new` and `printf` are the C library's. The firmware's are
+/// reached as pvPortMalloc, __wrap_printf and so on.
 #pragma once
-
-// Unit tests run on the Linux board. The harness boots the core and the hardware layer as `main`
-// and "Init" do, but attaches no log port and starts no service. Each test's body then runs in the
-// KovaThread "Test", at normal priority and in a process of its own. Only those of the suite
-// BeforeScheduler run in `main` instead, before any thread exists.
-//
-// In a test's own code `malloc`, `new` and `printf` are the C library's. The firmware's are
-// reached as pvPortMalloc, __wrap_printf and so on.
 
 #include <functional>
 #include <string>

@@ -1,7 +1,6 @@
+/// The chip has 75 interrupts and the emulated core 32 lines, so an interrupt is given a line when
+/// it is first used.
 #pragma once
-
-// The chip has 75 interrupts and the emulated core 32 lines, so an interrupt is given a line when
-// it is first used.
 
 #include <cstdint>
 
