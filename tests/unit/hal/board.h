@@ -2,10 +2,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "sim/clock.h"
-#include "sim/console.h"
 #include "sim/world.h"
 #include "tests/unit/harness/harness.h"
 
@@ -18,18 +16,6 @@ inline double now_us() {
 
 inline void command(const std::string& line) {
     ASSERT_EQ(harness::command(line), "ok") << line;
-}
-
-/// The bytes of the `event`s since the last call. Events of other kinds are dropped.
-inline std::string take_bytes(std::string_view event) {
-    std::string bytes;
-    for(const std::string& line : harness::take_events()) {
-        sim::Arguments words(line);
-        if(words.word() != event) continue;
-        const sim::Bytes run = words.hex().value();
-        bytes.append(run.begin(), run.end());
-    }
-    return bytes;
 }
 
 } // namespace board

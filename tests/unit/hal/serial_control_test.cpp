@@ -14,7 +14,7 @@ constexpr uint32_t kLogBaud = 230'400;
 std::string through_log_port(const std::string& text) {
     kova_log_puts(text.c_str());
     kova_delay_ms(2);
-    return board::take_bytes("log");
+    return harness::take_bytes("log");
 }
 
 bool is_busy(KovaHalSerialId id) {

@@ -10,6 +10,7 @@
 #include "platform/soc/cpu/nvic.h"
 #include "platform/soc/registers/irq.h"
 #include "platform/soc/registers/uart.h"
+#include "sim/console.h"
 #include "targets/k71/kova_hal/kova_hal_dma.h"
 #include "targets/k71/kova_hal/kova_hal_serial_control.h"
 #include "tests/unit/hal/board.h"
@@ -97,7 +98,7 @@ TEST_F(Serial, DmaMovesAFrameEachWayAtOnceInTheTimeOfTheWire) {
     kova_delay_ms(2);
 
     EXPECT_EQ(in, frame);
-    EXPECT_EQ(board::take_bytes("link"), out);
+    EXPECT_EQ(harness::take_bytes("link"), out);
     ASSERT_EQ(received_at_.size(), 1U);
     EXPECT_NEAR(received_at_[0] - rx_start, kFrame * kByteUs, 1.5);
     // Transmission is complete once the rest fits into the FIFO and onto the wire.
@@ -139,7 +140,7 @@ TEST_F(Serial, NothingIsLostOrReorderedHoweverBothSidesStall) {
     }
 
     EXPECT_TRUE(received == to_device);
-    EXPECT_TRUE(board::take_bytes("link") == to_host);
+    EXPECT_TRUE(harness::take_bytes("link") == to_host);
     EXPECT_EQ(received_at_.size(), rx_transfers);
     EXPECT_EQ(sent_at_.size(), tx_transfers);
 }
@@ -153,13 +154,13 @@ TEST_F(Serial, HeldCtsFillsTheFifoAndRunsPolledCallsIntoTheirDeadline) {
     EXPECT_EQ(kova_hal_serial_tx(port_, bytes(text), text.size(), 2), kFifoSize);
     EXPECT_FALSE(kova_hal_serial_tx_wait_complete(port_, 1));
     EXPECT_NEAR(board::now_us() - start, 3000, 5);
-    EXPECT_EQ(board::take_bytes("link"), "");
+    EXPECT_EQ(harness::take_bytes("link"), "");
 
     board::command("cts free");
     EXPECT_EQ(kova_hal_serial_tx(port_, bytes(text) + kFifoSize, 24, KovaWaitForever), 24U);
     EXPECT_TRUE(kova_hal_serial_tx_wait_complete(port_, 1));
     kova_delay_us(1);
-    EXPECT_EQ(board::take_bytes("link"), text);
+    EXPECT_EQ(harness::take_bytes("link"), text);
 }
 
 TEST_F(Serial, WithoutFlowControlCtsIsIgnoredAndTheHostWaits) {
@@ -169,7 +170,7 @@ TEST_F(Serial, WithoutFlowControlCtsIsIgnoredAndTheHostWaits) {
     std::string out = "out";
     kova_hal_serial_dma_tx(port_, bytes(out), out.size());
     kova_delay_ms(1);
-    EXPECT_EQ(board::take_bytes("link"), out);
+    EXPECT_EQ(harness::take_bytes("link"), out);
     EXPECT_EQ(drain(), "");
 
     kova_hal_serial_set_hw_flow_control(port_, KovaHalSerialHwFlowControlRtsCts);
@@ -186,7 +187,7 @@ TEST_F(Serial, ClearDiscardsOnlyWhatTheFifosHold) {
     kova_hal_serial_clear(port_, KovaHalSerialDirectionTxRx);
     board::command("cts free");
     EXPECT_EQ(drain(), text.substr(kFifoSize));
-    EXPECT_EQ(board::take_bytes("link"), "");
+    EXPECT_EQ(harness::take_bytes("link"), "");
 }
 
 TEST_F(Serial, StoppedReceptionNeverCallsBack) {

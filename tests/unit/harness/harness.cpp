@@ -84,6 +84,17 @@ std::vector<std::string> take_events() {
     return std::exchange(events, {});
 }
 
+std::string take_bytes(std::string_view event) {
+    std::string bytes;
+    for(const std::string& line : take_events()) {
+        sim::Arguments words(line);
+        if(words.word() != event) continue;
+        const sim::Bytes run = words.hex().value();
+        bytes.append(run.begin(), run.end());
+    }
+    return bytes;
+}
+
 std::string take_log() {
     return std::exchange(log_text, {});
 }

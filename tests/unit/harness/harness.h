@@ -36,6 +36,9 @@ std::string command(std::string_view line);
 /// The line protocol's events since the last call, without their "!".
 std::vector<std::string> take_events();
 
+/// The bytes of the `event`s since the last call. Events of other kinds are dropped.
+std::string take_bytes(std::string_view event);
+
 /// What has been logged since the last call. It also goes to the standard error.
 std::string take_log();
 

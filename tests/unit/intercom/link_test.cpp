@@ -8,6 +8,7 @@
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/record.h"
 #include "lib/toolbox_k71/wire.h"
+#include "sim/console.h"
 #include "tests/unit/harness/harness.h"
 
 namespace {
@@ -17,12 +18,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr IntercomChannelId kChannel = IntercomChannelIdDebug;
 
 void host_writes(std::span<const uint8_t> bytes) {
-    std::string line = "link ";
-    for(const uint8_t byte : bytes) {
-        line += "0123456789abcdef"[byte >> 4];
-        line += "0123456789abcdef"[byte & 0xF];
-    }
-    harness::command(line);
+    harness::command("link " + sim::to_hex(bytes));
 }
 
 void host_sends(IntercomChannelId channel_id, const Bytes& data) {
@@ -48,12 +44,8 @@ void host_answers_handshake() {
 /// The data of the frames that have left on the test's channel since the last call.
 std::vector<Bytes> host_receives() {
     kova_delay_ms(20);
-    Bytes bytes;
-    for(const std::string& event : harness::take_events()) {
-        for(size_t i = 5; event.starts_with("link ") && i < event.size(); i += 2) {
-            bytes.push_back(static_cast<uint8_t>(std::stoi(event.substr(i, 2), nullptr, 16)));
-        }
-    }
+    const std::string sent = harness::take_bytes("link");
+    const Bytes bytes(sent.begin(), sent.end());
 
     std::vector<Bytes> received;
     for(std::span rest{bytes}; !rest.empty();) {
