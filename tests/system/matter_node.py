@@ -5,6 +5,9 @@ from tools.host.channels.matter import Matter
 from tools.host.channels.shell import Shell
 from tools.host.identity import Identity
 
+# Long enough for a new key of the node's storage to outlast a power cut.
+SAVE_DELAY_MS = 2100
+
 
 class Node:
     """Attributes:

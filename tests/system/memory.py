@@ -26,6 +26,11 @@ def threads(shell):
     return [Thread(app_id, name, *map(int, numbers)) for app_id, name, *numbers in rows]
 
 
+def unused_stacks(shell):
+    """The bytes that each thread has never used, by its name."""
+    return {thread.name: thread.stack_unused for thread in threads(shell)}
+
+
 def free_heap(shell):
     return int(re.search(r"Free heap size: (\d+)", shell.run("free"))[1])
 

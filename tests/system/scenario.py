@@ -15,6 +15,7 @@ from cryptography.hazmat.primitives.asymmetric import ec
 from key_store import PRIVATE, WRAP, KeyStore
 from matter_node import Node
 from matter_peer import Authority, Peer, commissioner
+from matter_peer.model import ON_OFF, TOGGLE
 from tools.host.air import Air
 from tools.host.channels import ble, tls_crypto
 from tools.host.channels.input import Action, Button, ButtonEvent, EncoderEvent, Input
@@ -24,8 +25,6 @@ from tools.host.channels.status_lights import Preset, StatusLights
 from tools.host.channels.wifi import WifiData
 from tools.host.frame import MAX_DATA_SIZE, ChannelId
 from tools.host.phone import Phone
-
-ON_OFF, TOGGLE = (1, 6, 0), (1, 6, 2)
 
 _STEP_MS = 5
 # Enough frames on their way to keep the wire busy for two steps.

@@ -1,10 +1,10 @@
 """Values between a phone and the host, and what happens when either lets the other down."""
 
 import random
-import re
 
 import pytest
 
+import memory
 from tools.host.channels.ble import (
     BATTERY_LEVEL,
     EVENT_FLAGS,
@@ -174,8 +174,8 @@ def test_a_restless_phone_does_not_starve_the_host(ble, phone, device, shell, bo
         assert device.now - start < 200
 
     if board == "m4":
-        spare = re.findall(r"(?:Ble\w+|si91x_async\w+) .* 0x\w+ +\d+ +(\d+)", shell.run("top 0"))
-        assert len(spare) == 3 and min(map(int, spare)) >= 256
+        unused = memory.unused_stacks(shell)
+        assert min(unused["BleSrv"], unused["BleWorker"], unused["si91x_async_rx_event"]) >= 256
 
 
 def test_a_phone_that_leaves_in_mid_write(ble, phone):

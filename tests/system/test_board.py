@@ -48,8 +48,8 @@ def test_a_recorded_input_repeats_its_output_however_it_arrives(cold_device, pro
 
     def replay(name, piece_size):
         with open(tmp_path / f"{name}.out", "w+b") as output:
-            arguments = [program, tmp_path / name]
-            with subprocess.Popen(arguments, bufsize=0, stdin=subprocess.PIPE, stdout=output) as run:
+            command = [program, tmp_path / name]
+            with subprocess.Popen(command, bufsize=0, stdin=subprocess.PIPE, stdout=output) as run:
                 for start in range(0, len(script), piece_size):
                     run.stdin.write(script[start : start + piece_size])
                     time.sleep(0.001)

@@ -1,9 +1,10 @@
-"""What the laboratory's commands share: their start, their end, and the services without a radio."""
+"""What the laboratory's commands share: their start and end, and the services without a radio."""
 
 import re
 
 import pytest
 
+import memory
 from key_store import WRAP, KeyStore
 from lab import Lab
 from tools.host.channels import crypto_backup
@@ -62,7 +63,7 @@ def free_heap(shell):
     # Lines of one length fill the history, so that it takes the same room each time.
     for index in range(10, 30):
         shell.run(f"echo {index}")
-    return int(re.search(r"Free heap size: (\d+)", shell.run("free"))[1])
+    return memory.free_heap(shell)
 
 
 def refusal(request, *arguments):

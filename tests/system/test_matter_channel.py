@@ -7,13 +7,13 @@ import packets
 import pytest
 
 from matter_peer import Authority, commissioner
+from matter_node import SAVE_DELAY_MS
 from tools.host import Halted
 from tools.host.channels.matter import FRAME_SIZE, FrameType, Matter, StartupMode
 from tools.host.channels.wifi import Security
 from tools.host.identity import SETUP, Identity
 
 DECLARATION = b"declaration"
-SAVE_DELAY_MS = 2100
 
 
 @pytest.fixture

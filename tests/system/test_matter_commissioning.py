@@ -22,20 +22,29 @@ from matter_peer.commissioner import (
     connect,
     request_key,
 )
+from matter_peer.model import (
+    ACL,
+    FABRICS,
+    LABEL,
+    NOCS,
+    ON_OFF,
+    OPEN_WINDOW,
+    OWN_FABRIC,
+    REMOVE_FABRIC,
+    REVOKE,
+    ROOTS,
+    SET_LABEL,
+    Status,
+)
 from matter_peer.peer import BUSY, NO_SHARED_ROOTS
 from tools.host.board import Halted
 from tools.host.channels.matter import CommissioningStatus, FrameType
 
 linux_only = pytest.mark.parametrize("board", ["linux"])
 
-ACL, ON_OFF, BREADCRUMB = (0, 0x1F, 0), (1, 6, 0), (0, 0x30, 0)
-LABEL = (0, 0x28, 5)
-NOCS, FABRICS, ROOTS, OWN_FABRIC = ((0, 0x3E, item) for item in (0, 1, 4, 5))
-SET_LABEL, REMOVE_FABRIC = (0, 0x3E, 0x09), (0, 0x3E, 0x0A)
-OPEN_WINDOW, REVOKE = (0, 0x3C, 0), (0, 0x3C, 2)
+BREADCRUMB = (0, 0x30, 0)
 WINDOW = [(0, 0x3C, item) for item in range(3)]
 
-INVALID_COMMAND, CONSTRAINT_ERROR, FAILSAFE_REQUIRED = 0x85, 0x87, 0xCA
 INVALID_AUTHENTICATION, NO_FAIL_SAFE, BUSY_WITH_OTHER_ADMIN = 2, 3, 4
 WRONG_KEY, INVALID_NOC, MISSING_CSR, TABLE_FULL, INVALID_SUBJECT, CONFLICT = 1, 3, 4, 5, 6, 9
 
@@ -91,7 +100,7 @@ def test_the_window_closes_after_twenty_wrong_guesses(node, peer):
 def test_a_window_lets_in_one_commissioner_with_its_own_passcode(node, peer, admin):
     refusal(peer.pase, node.identity.passcode)
     assert refusal(admin.invoke, REVOKE, timed=True) == 4
-    assert refusal(open_window, admin, seconds=179) == INVALID_COMMAND
+    assert refusal(open_window, admin, seconds=179) == Status.INVALID_COMMAND
     assert refusal(open_window, admin, iterations=999) == 3
     assert refusal(open_window, admin, salt=bytes(33)) == 3
 
@@ -167,7 +176,8 @@ def test_the_fail_safe_cannot_be_extended_for_ever(node, peer, admin):
 @linux_only
 def test_a_fabric_is_added_only_with_sound_credentials(admin, authority):
     other = Authority(2)
-    assert refusal(request_key, admin) == refusal(add_root, admin, other) == FAILSAFE_REQUIRED
+    assert refusal(request_key, admin) == Status.FAILSAFE_REQUIRED
+    assert refusal(add_root, admin, other) == Status.FAILSAFE_REQUIRED
 
     arm_fail_safe(admin)
     point = request_key(admin)
@@ -175,10 +185,10 @@ def test_a_fabric_is_added_only_with_sound_credentials(admin, authority):
     assert add_noc(admin, other, holder)[0] == INVALID_NOC
     forged = other.root.certificate[:-2] + bytes([other.root.certificate[-2] ^ 1, 0x18])
     for root in (forged, holder.certificate, b""):
-        assert refusal(admin.invoke, ADD_ROOT, {0: root}) == INVALID_COMMAND
+        assert refusal(admin.invoke, ADD_ROOT, {0: root}) == Status.INVALID_COMMAND
 
     add_root(admin, other)
-    assert refusal(add_root, admin, Authority()) == CONSTRAINT_ERROR
+    assert refusal(add_root, admin, Authority()) == Status.CONSTRAINT_ERROR
     assert add_noc(admin, other, Authority(2).node(NODE, point=point))[0] == INVALID_NOC
     assert add_noc(admin, other, other.node(NODE))[0] == WRONG_KEY
     assert add_noc(admin, other, holder, administrator=0)[0] == INVALID_SUBJECT

@@ -5,27 +5,31 @@ import os
 
 import pytest
 
-from matter_peer import Authority, StatusError
+from matter_peer import Authority
 from matter_peer.commissioner import ADMINISTRATOR, add_second_fabric, connect
-from matter_peer.interaction import INVOKE, WRITE, invoke_request, write_request
+from matter_peer.interaction import INVOKE, WRITE, invoke_request, status_of, write_request
 from matter_peer.messages import group_packet
+from matter_peer.model import (
+    ACL,
+    GROUP_TABLE,
+    KEY_MAP,
+    LABEL,
+    LIST_KEYS,
+    ON_TIME,
+    READ_KEYS,
+    REMOVE_KEYS,
+    STARTUP,
+    WRITE_KEYS,
+    Status,
+)
 from tools.host.channels.matter import FrameType
 
-ACL, KEY_MAP, GROUP_TABLE = (0, 0x1F, 0), (0, 0x3F, 0), (0, 0x3F, 1)
-WRITE_KEYS, READ_KEYS, REMOVE_KEYS, LIST_KEYS = ((0, 0x3F, item) for item in (0, 1, 3, 4))
 ADD_GROUP, REMOVE_GROUP = (1, 4, 0), (1, 4, 3)
-INVALID_COMMAND, CONSTRAINT_ERROR, RESOURCE_EXHAUSTED, NOT_FOUND = 0x85, 0x87, 0x89, 0x8B
 OPERATE, MANAGE, ADMINISTER = 3, 4, 5
 
 GROUP, KEY_SET = 0x1234, 0x42
 OLD_KEY, NEW_KEY = os.urandom(16), os.urandom(16)
 KEYS = {0: KEY_SET, 1: 0, 2: OLD_KEY, 3: 1, 4: NEW_KEY, 5: 2, 6: None, 7: None}
-
-
-def status(call, *arguments):
-    with pytest.raises(StatusError) as caught:
-        call(*arguments)
-    return caught.value.status
 
 
 def join_group(admin):
@@ -80,7 +84,6 @@ def test_a_group_command_needs_the_key_the_membership_and_a_rule(node, peer, aut
 
 @pytest.mark.parametrize("board", ["linux"])
 def test_a_group_write_reaches_only_members_and_needs_the_privilege(peer, authority, admin):
-    on_time, startup, label = (1, 6, 0x4001), (1, 6, 0x4003), (0, 0x28, 5)
     key, counters = authority.group_key(NEW_KEY), itertools.count(1)
 
     def written(path, value, endpoint=None):
@@ -92,42 +95,43 @@ def test_a_group_write_reaches_only_members_and_needs_the_privilege(peer, author
         return admin.read(path) == value
 
     join_group(admin)
-    assert not written(on_time, 5)
+    assert not written(ON_TIME, 5)
     grant_groups(admin, OPERATE)
-    assert written(on_time, 5) and not written(startup, 1)
+    assert written(ON_TIME, 5) and not written(STARTUP, 1)
     grant_groups(admin, MANAGE)
-    assert written(startup, 1) and not written(startup, 3)
-    assert not written(label, "root") and not written(label, "root", endpoint=0)
+    assert written(STARTUP, 1) and not written(STARTUP, 3)
+    assert not written(LABEL, "root") and not written(LABEL, "root", endpoint=0)
 
 
 @pytest.mark.parametrize("board", ["linux"])
 def test_key_sets_are_checked_kept_secret_and_kept_apart(peer, admin):
     faults = [
-        ({2: None, 3: None}, INVALID_COMMAND),
-        ({3: 0}, INVALID_COMMAND),
-        ({5: 1}, INVALID_COMMAND),
-        ({5: None}, INVALID_COMMAND),
-        ({4: None, 5: None, 6: NEW_KEY, 7: 9}, INVALID_COMMAND),
-        ({1: 1}, INVALID_COMMAND),
-        ({4: bytes(15)}, CONSTRAINT_ERROR),
+        ({2: None, 3: None}, Status.INVALID_COMMAND),
+        ({3: 0}, Status.INVALID_COMMAND),
+        ({5: 1}, Status.INVALID_COMMAND),
+        ({5: None}, Status.INVALID_COMMAND),
+        ({4: None, 5: None, 6: NEW_KEY, 7: 9}, Status.INVALID_COMMAND),
+        ({1: 1}, Status.INVALID_COMMAND),
+        ({4: bytes(15)}, Status.CONSTRAINT_ERROR),
     ]
     for fault, expected in faults:
-        assert status(admin.invoke, WRITE_KEYS, {0: KEYS | fault}) == expected, fault
+        assert status_of(admin.invoke, WRITE_KEYS, {0: KEYS | fault}) == expected, fault
 
     for key_set in (KEY_SET, 7, 7):
         admin.invoke(WRITE_KEYS, {0: KEYS | {0: key_set}})
-    assert status(admin.invoke, WRITE_KEYS, {0: KEYS | {0: 8}}) == RESOURCE_EXHAUSTED
+    assert status_of(admin.invoke, WRITE_KEYS, {0: KEYS | {0: 8}}) == Status.RESOURCE_EXHAUSTED
     assert admin.invoke(LIST_KEYS) == {0: [0, KEY_SET, 7]}
     assert admin.invoke(READ_KEYS, {0: KEY_SET}) == {0: KEYS | {2: None, 4: None}}
-    assert status(admin.invoke, REMOVE_KEYS, {0: 0}) == INVALID_COMMAND
+    assert status_of(admin.invoke, REMOVE_KEYS, {0: 0}) == Status.INVALID_COMMAND
 
     admin.write(KEY_MAP, [{1: GROUP, 2: KEY_SET}])
-    assert status(admin.write, KEY_MAP, [{1: GROUP, 2: 0}]) == CONSTRAINT_ERROR
-    assert status(admin.write, KEY_MAP, [{1: n, 2: 7} for n in range(1, 6)]) == RESOURCE_EXHAUSTED
+    assert status_of(admin.write, KEY_MAP, [{1: GROUP, 2: 0}]) == Status.CONSTRAINT_ERROR
+    five_groups = [{1: group, 2: 7} for group in range(1, 6)]
+    assert status_of(admin.write, KEY_MAP, five_groups) == Status.RESOURCE_EXHAUSTED
 
     neighbour = add_second_fabric(peer, admin, Authority(2))
     for command in (READ_KEYS, REMOVE_KEYS):
-        assert status(neighbour.invoke, command, {0: KEY_SET}) == NOT_FOUND
+        assert status_of(neighbour.invoke, command, {0: KEY_SET}) == Status.NOT_FOUND
     assert neighbour.read(KEY_MAP) == []
     neighbour.write(KEY_MAP, [{1: 9, 2: 9, 0xFE: 1}])
     assert admin.read(KEY_MAP) == [{1: GROUP, 2: KEY_SET, 0xFE: 1}]

@@ -5,10 +5,44 @@ import struct
 
 import pytest
 
-from controller import Status
-from matter_peer import Authority, Silence, StatusError, commissioner, tlv
-from matter_peer.interaction import INVOKE, READ, STATUS_RESPONSE, TIMED, WRITE, invoke_request
+from matter_node import SAVE_DELAY_MS
+from matter_peer import Authority, Silence, commissioner, tlv
+from matter_peer.interaction import (
+    INVOKE,
+    READ,
+    STATUS_RESPONSE,
+    TIMED,
+    WRITE,
+    invoke_request,
+    status_of,
+)
 from matter_peer.messages import ACKNOWLEDGEMENT, INTERACTION_MODEL, SECURE_CHANNEL
+from matter_peer.model import (
+    ACL,
+    KEY_MAP,
+    LABEL,
+    LOCATION,
+    NOCS,
+    NO_LOCAL_CONFIG,
+    OFF,
+    OFF_WAIT_TIME,
+    OFF_WITH_EFFECT,
+    ON,
+    ON_OFF,
+    ON_TIME,
+    REBOOT_COUNT,
+    RECALL,
+    REMOVE_FABRIC,
+    REVOKE,
+    ROOTS,
+    SCENE_CONTROL,
+    STARTUP,
+    TIMED_ON,
+    UNIQUE_ID,
+    UP_TIME,
+    WRITE_KEYS,
+    Status,
+)
 from matter_peer.tlv import Fields
 
 pytestmark = pytest.mark.parametrize("board", ["linux"])
@@ -16,12 +50,6 @@ pytestmark = pytest.mark.parametrize("board", ["linux"])
 SUBSCRIBE, SUBSCRIBE_RESPONSE, REPORT = 3, 4, 5
 
 ANY = (None, None, None)
-ACL, LABEL, LOCATION = (0, 0x1F, 0), (0, 0x28, 5), (0, 0x28, 6)
-NO_LOCAL_CONFIG, ROOTS = (0, 0x28, 0x10), (0, 0x3E, 4)
-ON_OFF, SCENE_CONTROL, ON_TIME, OFF_WAIT_TIME, STARTUP = (
-    (1, 6, item) for item in (0, 0x4000, 0x4001, 0x4002, 0x4003)
-)
-OFF, ON, OFF_WITH_EFFECT, RECALL, TIMED_ON = ((1, 6, item) for item in (0, 1, 0x40, 0x41, 0x42))
 ADMINISTRATOR = {1: 5, 2: 2, 3: [commissioner.ADMINISTRATOR], 4: None}
 
 
@@ -57,14 +85,6 @@ def read(client, request):
 def items(chunks, tag):
     """The reports of attributes (tag 1) or of events (tag 2). Each is a status (0) or data (1)."""
     return [item for chunk in chunks for item in chunk.get(tag, [])]
-
-
-def status_of(action, *arguments, **options):
-    try:
-        action(*arguments, **options)
-    except StatusError as error:
-        return error.status
-    return Status.SUCCESS
 
 
 class Subscription:
@@ -160,8 +180,7 @@ def test_requests_that_are_refused_as_a_whole(admin):
 
 
 def test_timed_requests(admin, peer):
-    revoke = (0, 0x3C, 2)
-    assert status_of(admin.invoke, revoke) == Status.NEEDS_TIMED_INTERACTION
+    assert status_of(admin.invoke, REVOKE) == Status.NEEDS_TIMED_INTERACTION
     _, fields = converse(admin, (TIMED, {0: 500}), (INVOKE, invoke_request(ON)))
     assert fields[0] == Status.TIMED_REQUEST_MISMATCH
 
@@ -252,7 +271,7 @@ def test_wildcards_show_only_what_the_reader_may_see(node, peer, authority, admi
     viewer = commissioner.connect(peer, authority, as_node=7)
     values, event_fabrics = sees(viewer)
     assert {endpoint for endpoint, *_ in values} == {0}
-    assert LABEL in values and ACL not in values and (0, 0x3E, 0) not in values
+    assert LABEL in values and ACL not in values and NOCS not in values
     assert event_fabrics == set()
 
     values, event_fabrics = sees(join(node, peer, Authority(2)))
@@ -375,22 +394,21 @@ def test_what_follows_a_factory_reset_in_the_same_run_lasts(node, admin, peer):
     def event_numbers(client):
         return [item[1][1] for item in items(read(client, {1: [path(ANY, 1)], 3: True}), 2)]
 
-    unique_id, reboot_count = (0, 0x28, 0x12), (0, 0x33, 1)
-    old_id = admin.read(unique_id)
+    old_id = admin.read(UNIQUE_ID)
     admin.write(LABEL, "again")
     node.host.reset()
     peer.run(1000)
     authority = Authority(2)
     owner = join(node, peer, authority)
     owner.write(LABEL, "again")
-    before, new_id = event_numbers(owner), owner.read(unique_id)
-    assert owner.read(reboot_count) == 0
-    peer.run(2100)
+    before, new_id = event_numbers(owner), owner.read(UNIQUE_ID)
+    assert owner.read(REBOOT_COUNT) == 0
+    peer.run(SAVE_DELAY_MS)
 
     node.restart()
     owner = commissioner.connect(peer, authority)
     assert owner.read(LABEL) == "again"
-    assert owner.read(unique_id) == new_id != old_id
+    assert owner.read(UNIQUE_ID) == new_id != old_id
     assert min(event_numbers(owner)) > max(before)
 
 
@@ -432,8 +450,8 @@ def test_the_timed_light(node, admin, peer):
 def test_group_membership(admin):
     add, view, membership, remove, remove_all, add_if_identifying = ((1, 4, i) for i in range(6))
     key_set = {0: 1, 1: 0, 2: bytes(16), 3: 1, 4: None, 5: None, 6: None, 7: None}
-    admin.invoke((0, 0x3F, 0), {0: key_set})
-    admin.write((0, 0x3F, 0), [{1: group, 2: 1} for group in (1, 2, 3)])
+    admin.invoke(WRITE_KEYS, {0: key_set})
+    admin.write(KEY_MAP, [{1: group, 2: 1} for group in (1, 2, 3)])
 
     outcomes = [admin.invoke(add, {0: group, 1: ""})[0] for group in (0, 1, 1, 2, 9)]
     assert outcomes == [Status.CONSTRAINT_ERROR, 0, 0, 0, Status.UNSUPPORTED_ACCESS]
@@ -450,10 +468,10 @@ def test_group_membership(admin):
 
 
 def test_diagnostics(node, admin, peer):
-    up_time = admin.read((0, 0x33, 2))
+    up_time = admin.read(UP_TIME)
     peer.run(5000)
-    assert admin.read((0, 0x33, 2)) - up_time in (5, 6)
-    assert admin.read((0, 0x33, 1)) == 2
+    assert admin.read(UP_TIME) - up_time in (5, 6)
+    assert admin.read(REBOOT_COUNT) == 2
     assert abs(admin.invoke((0, 0x33, 1))[0] - node.device.now) < 100
     assert status_of(admin.invoke, (0, 0x33, 0), {0: bytes(16), 1: 1}) == Status.CONSTRAINT_ERROR
 
@@ -482,10 +500,10 @@ def test_nonsense_from_an_administrator_leaves_the_node_serving(admin, peer):
 
     accepted = items(read(admin, {0: [path((None, None, 0xFFF9))], 3: True}), 1)
     commands = [(item[1][1][2], item[1][1][3], n) for item in accepted for n in item[1][2]]
-    commands.remove((0, 0x3E, 0x0A))  # RemoveFabric would end the test.
+    commands.remove(REMOVE_FABRIC)  # It would end the test.
     rule = {1: 3, 2: 2, 3: [7], 4: [{0: 6, 1: 1, 2: None}]}
     filters = [{0: path((1, 6), 1), 1: 0}]
-    writes = [{1: path(parts), 2: 1} for parts in (LABEL, LOCATION, STARTUP, (0, 0x3F, 0))]
+    writes = [{1: path(parts), 2: 1} for parts in (LABEL, LOCATION, STARTUP, KEY_MAP)]
     requests = [
         (READ, {0: [path(ACL)], 1: [path(ANY, 1)], 2: [{1: 0}], 3: True, 4: filters}),
         (SUBSCRIBE, {0: True, 1: 0, 2: 5, 3: [path(ON_OFF)], 4: [path(ANY, 1)], 7: True}),

@@ -1,11 +1,12 @@
 """The light as its owner meets it: through a real controller, and at the host."""
 
-import re
-
 import pytest
 
-from controller import EVERYTHING, ControllerError, Status
+import memory
+from controller import EVERYTHING, ControllerError
+from matter_node import SAVE_DELAY_MS
 from matter_peer import commissioner
+from matter_peer.model import Status
 from tools.host import identity
 from tools.host.channels.input import Input
 from tools.host.channels.matter import CommissioningStatus, FrameType, Report
@@ -102,7 +103,7 @@ def test_life_of_a_light(node, new_controller):
     device.wait_for(lit, 1500)
     red, green, blue = device.led()
     assert red > green > blue == 0
-    device.run(2100)
+    device.run(SAVE_DELAY_MS)
     assert not lit()
     assert controller.read(1, "Identify", "identifyTime") == 0
 
@@ -133,7 +134,7 @@ def test_settings_outlast_a_power_cut_but_not_a_factory_reset(node, controller, 
     controller.write(*LABEL, "Hall")
     controller.write(*STARTUP, None)
     controller.invoke(1, "OnOff", "on")
-    node.device.run(2100)
+    node.device.run(SAVE_DELAY_MS)
 
     def settings(reader):
         paths = (LABEL, (0, "BasicInformation", "location"), STARTUP, ON_OFF)
@@ -174,6 +175,5 @@ def test_commissioning_leaves_room_and_time_for_the_rest(node, peer, authority):
 
     shell = Shell(device)
     shell.spawn()
-    top = shell.run("top 0")
-    assert int(re.search(r"MatterSrv .* 8192 +(\d+)", top)[1]) >= 1024
-    assert int(re.search(r"minimum (\d+)", top)[1]) >= 32 * 1024
+    assert memory.unused_stacks(shell)["MatterSrv"] >= 1024
+    assert memory.least_free_heap(shell) >= memory.HEAP_MARGIN

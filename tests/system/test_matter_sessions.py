@@ -13,6 +13,7 @@ from matter_peer.authority import CAT, FABRIC_ID, ICAC_ID, NODE_ID, issue
 from matter_peer.commissioner import ADMINISTRATOR, NODE, add_second_fabric, arm_fail_safe, connect
 from matter_peer.interaction import INVOKE, TIMED, invoke_request
 from matter_peer.messages import ACKNOWLEDGEMENT, SECURE_CHANNEL
+from matter_peer.model import ACL, ON_OFF, STARTUP, TOGGLE, Status
 from matter_peer.peer import (
     BUSY,
     CLOSE_SESSION,
@@ -25,9 +26,6 @@ from matter_peer.peer import (
 from tools.host.channels.matter import CommissioningStatus, FrameType
 
 linux_only = pytest.mark.parametrize("board", ["linux"])
-
-ACL, ON_OFF, TOGGLE, STARTUP = (0, 0x1F, 0), (1, 6, 0), (1, 6, 2), (1, 6, 0x4003)
-UNSUPPORTED_ACCESS = 0x7E
 
 
 def switchings(node, peer):
@@ -85,7 +83,7 @@ def test_a_peer_has_only_the_privilege_of_its_certificate(peer, authority, admin
             try:
                 call(*arguments)
             except StatusError as error:
-                assert error.status == UNSUPPORTED_ACCESS
+                assert error.status == Status.UNSUPPORTED_ACCESS
                 return False
             return True
 

@@ -9,11 +9,13 @@ import itertools
 import shutil
 import struct
 
-import object_store
 import pytest
-from key_store import record
 
+import object_store
+from key_store import record
+from matter_node import SAVE_DELAY_MS
 from matter_peer import Authority, Refused, commissioner
+from matter_peer.model import ACL, LABEL, LOCATION
 from tools.host import Halted
 from tools.host.channels.ble import Ble, Command, Pairing
 from tools.host.channels.crypto_backup import CryptoBackup
@@ -23,11 +25,8 @@ from tools.host.phone import Phone
 
 pytestmark = pytest.mark.parametrize("board", ["linux"])
 
-ACL, LABEL, LOCATION = (0, 0x1F, 0), (0, 0x28, 5), (0, 0x28, 6)
-
 UNIQUE_ID, BOOT_COUNT, MIGRATION_COUNTER = 0x87318, 0x87321, 0x87403
 KEY_MAP, FIRST_SLOT, SLOT_COUNT = 0x87500, 0x87501, 255
-SAVE_DELAY_MS = 2100
 
 
 @pytest.fixture

@@ -1,14 +1,13 @@
 """Every service at once: under load, for a long time, and while the tick count wraps."""
 
-import memory
 import pytest
-from scenario import ON_OFF, Scenario
 
+import memory
+from matter_peer.model import ON_OFF, TIMED_ON, UP_TIME
+from scenario import Scenario
 from tools.host import Device
 from tools.host.channels.matter import FrameType
 from tools.host.channels.wifi import State
-
-UP_TIME, TIMED_ON = (0, 0x33, 2), (1, 6, 0x42)
 
 STACKS_AND_PRIORITIES = {
     "Init": (2048, 16),

@@ -7,39 +7,17 @@ are as matter.js decodes them: structures are dictionaries, with camel-case keys
 
 import collections
 import dataclasses
-import enum
 import json
 import os
 import pathlib
 import subprocess
 
+from matter_peer.model import Status
+
 _HERE = pathlib.Path(__file__).parent
 _TIMEOUT_MS = 120_000
 
 EVERYTHING = (None, None, None)
-
-
-class Status(enum.IntEnum):
-    SUCCESS = 0x00
-    FAILURE = 0x01
-    UNSUPPORTED_ACCESS = 0x7E
-    UNSUPPORTED_ENDPOINT = 0x7F
-    INVALID_ACTION = 0x80
-    UNSUPPORTED_COMMAND = 0x81
-    INVALID_COMMAND = 0x85
-    UNSUPPORTED_ATTRIBUTE = 0x86
-    CONSTRAINT_ERROR = 0x87
-    UNSUPPORTED_WRITE = 0x88
-    RESOURCE_EXHAUSTED = 0x89
-    NOT_FOUND = 0x8B
-    DATA_VERSION_MISMATCH = 0x92
-    TIMEOUT = 0x94
-    UNSUPPORTED_CLUSTER = 0xC3
-    NEEDS_TIMED_INTERACTION = 0xC6
-    UNSUPPORTED_EVENT = 0xC7
-    PATHS_EXHAUSTED = 0xC8
-    TIMED_REQUEST_MISMATCH = 0xC9
-    FAILSAFE_REQUIRED = 0xCA
 
 
 class ControllerError(Exception):

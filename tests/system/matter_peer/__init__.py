@@ -8,3 +8,5 @@ from .authority import Authority
 from .interaction import Client, StatusError
 from .messages import Silence
 from .peer import Peer, Refused
+
+__all__ = ["Authority", "Client", "Peer", "Refused", "Silence", "StatusError"]

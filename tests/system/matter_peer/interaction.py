@@ -2,6 +2,7 @@
 
 from . import tlv
 from .messages import INTERACTION_MODEL
+from .model import Status
 
 STATUS_RESPONSE, READ, WRITE, INVOKE, TIMED = 0x01, 0x02, 0x06, 0x08, 0x0A
 
@@ -20,6 +21,15 @@ class StatusError(Exception):
 def _check(status):
     if status[0] != 0:
         raise StatusError(status[0], status.get(1))
+
+
+def status_of(action, *arguments, **options):
+    """How the node answers a client's read, write or invoke."""
+    try:
+        action(*arguments, **options)
+    except StatusError as error:
+        return error.status
+    return Status.SUCCESS
 
 
 def invoke_request(path, fields=None, timed=False):
