@@ -11,6 +11,7 @@
 #include "lwip/netif.h"
 #include "lwip/prot/icmp6.h"
 #include "lwip/prot/ip6.h"
+#include "lwip/prot/nd6.h"
 #include "lwip/sys.h"
 #include "targets/k71/kova_hal/kova_hal_random.h"
 
@@ -30,6 +31,18 @@ int32_t sys_thread_wrapper(void* context) {
     const auto* wrapper = static_cast<ThreadWrapper*>(context);
     wrapper->function(wrapper->arg);
     return 0;
+}
+
+/// Whether this is a neighbour advertisement for an address that the interface is using.
+bool claims_own_address(const pbuf* message, netif* interface) {
+    na_header header{};
+    pbuf_copy_partial(message, &header, sizeof(header), 0);
+    if(header.type != ICMP6_TYPE_NA) return false;
+
+    ip6_addr_t target;
+    ip6_addr_copy_from_packed(target, header.target_address);
+    const int8_t index = netif_get_ip6_addr_match(interface, &target);
+    return index >= 0 && ip6_addr_isvalid(netif_ip6_addr_state(interface, index));
 }
 
 } // namespace
@@ -119,10 +132,11 @@ extern "C" uint16_t lwip_glue_destination_mtu(const ip6_addr_t* destination, net
                                 netif_mtu6(interface));
 }
 
-/// Keeps redirects from the stack, which would obey one from any neighbour and never go back on it:
-/// a single frame could cut the device off from a peer for good. Routers forward all the same.
+/// Keeps two messages from the stack, which would obey them from any neighbour and never go back on
+/// it. A redirect could cut the device off from a peer, and routers forward without one. A claim to
+/// an address that has already proved unique would take the device off the network.
 extern "C" void lwip_glue_neighbour_input(pbuf* message, netif* interface) {
-    if(pbuf_get_at(message, 0) == ICMP6_TYPE_RD) {
+    if(pbuf_get_at(message, 0) == ICMP6_TYPE_RD || claims_own_address(message, interface)) {
         pbuf_free(message);
     } else {
         nd6_input(message, interface);
