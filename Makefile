@@ -12,7 +12,8 @@ CONTROLLER := tests/system/controller
 SOURCES = $(shell find applications lib platform sim targets tests -name node_modules -prune \
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
-.PHONY: build $(BOARDS) run bench fuzz test unit-test system-test format check-format clean
+.PHONY: build $(BOARDS) run bench fuzz clean
+.PHONY: test build-tests unit-test system-test format check-format lint
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -44,12 +45,16 @@ fuzz: build/fuzz/build.ninja
 	PYTHONPATH=.:tests/system $(PYTHON) tests/fuzz/stage.py build/fuzz/qelo-sim build/fuzz/stage
 	@echo $(FUZZ_TARGETS) | xargs -n 1 -P $(JOBS) tests/fuzz/search build/fuzz $(FUZZ_SECONDS)
 
-test: check-format unit-test system-test
+test: check-format unit-test system-test lint
 
-unit-test: linux
+build-tests: $(BOARDS:%=build/%/build.ninja)
+	cmake --build build/linux --parallel $(JOBS)
+	cmake --build build/m4 --parallel $(JOBS)
+
+unit-test: build-tests
 	ctest --preset linux --parallel $(JOBS)
 
-system-test: build $(CONTROLLER)/node_modules
+system-test: build-tests $(CONTROLLER)/node_modules
 	PATH="$(CURDIR)/build/node:$$PATH" $(PYTHON) -m pytest --numprocesses $(JOBS)
 
 build/node/node:
@@ -65,6 +70,9 @@ format: build/set-up
 
 check-format: build/set-up
 	@clang-format --dry-run --Werror $(SOURCES)
+
+lint: build
+	tools/lint --jobs $(JOBS)
 
 clean:
 	rm -rf $(addprefix build/,$(BOARDS) fuzz)

@@ -37,7 +37,7 @@ bool Flash::read(uint32_t offset, std::span<uint8_t> data) {
 bool Flash::program(uint32_t offset, std::span<const uint8_t> data) {
     Bytes cells(data.size());
     if(!read(offset, cells)) return false;
-    std::ranges::transform(cells, data, cells.begin(), std::bit_and<uint8_t>());
+    std::ranges::transform(cells, data, cells.begin(), std::bit_and<>());
     store(offset, cells);
     return true;
 }

@@ -2,7 +2,7 @@
 /// of whoever is running, and goes back to the heap that it came from. C code includes this too.
 #pragma once
 
-#include <stddef.h>
+#include <stddef.h> // NOLINT(modernize-deprecated-headers)
 
 #ifdef __cplusplus
 extern "C" {

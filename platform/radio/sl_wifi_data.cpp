@@ -49,7 +49,8 @@ sl_status_t sl_wifi_send_raw_data_frame(sl_wifi_interface_t interface, const voi
                                         size_t size) {
     if(!radio::is_station(interface) || !data) return kSlStatusInvalidParameter;
 
-    return sim::call([&, function = __func__] {
+    const char* const function = __func__;
+    return sim::call([&] {
         if(!sim::radio::is_up()) return kSlStatusNotInitialized;
         const std::optional failure = sim::take_failure(function);
         return failure ? *failure : air::send({static_cast<const uint8_t*>(data), size});

@@ -36,7 +36,7 @@ constexpr uint32_t kLinkSynchronised = 1 << 0;
 
 // The factor is from 0 to 1, so the result needs no clamping.
 uint8_t status_lights_scale_component(uint8_t component, float factor) {
-    return static_cast<uint8_t>(component * factor + 0.5F);
+    return static_cast<uint8_t>(std::lround(component * factor));
 }
 
 Color status_lights_apply_brightness(Color color, float brightness) {

@@ -77,33 +77,33 @@ void* malloc(size_t size) {
     return pvPortMalloc(size);
 }
 
-void free(void* memory) {
-    vPortFree(memory);
+void free(void* ptr) {
+    vPortFree(ptr);
 }
 
-void* calloc(size_t count, size_t size) {
-    const bool overflows = size != 0 && count > SIZE_MAX / size;
-    return pvPortMalloc(overflows ? SIZE_MAX : count * size);
+void* calloc(size_t nmemb, size_t size) {
+    const bool overflows = size != 0 && nmemb > SIZE_MAX / size;
+    return pvPortMalloc(overflows ? SIZE_MAX : nmemb * size);
 }
 
-void* realloc(void* memory, size_t size) {
+void* realloc(void* ptr, size_t size) {
     void* const moved = size > 0 ? pvPortMalloc(size) : nullptr;
-    if(memory && moved) {
+    if(ptr && moved) {
         // The header knows the block's size, but not how much of it was asked for.
-        const size_t kept = std::min(size, kova::Heap::usable_size(memory));
-        libc::unpoison(memory, kept);
-        std::memcpy(moved, memory, kept);
+        const size_t kept = std::min(size, kova::Heap::usable_size(ptr));
+        libc::unpoison(ptr, kept);
+        std::memcpy(moved, ptr, kept);
     }
-    vPortFree(memory);
+    vPortFree(ptr);
     return moved;
 }
 
-char* strdup(const char* text) {
+char* strdup(const char* s) {
     // The C library declares that the text is never null, so a plain test would be optimised away.
-    const char* volatile checked = text;
+    const char* volatile checked = s;
     kova_check(checked);
-    const size_t size = std::strlen(text) + 1;
-    return static_cast<char*>(std::memcpy(pvPortMalloc(size), text, size));
+    const size_t size = std::strlen(s) + 1;
+    return static_cast<char*>(std::memcpy(pvPortMalloc(size), s, size));
 }
 
 void* __wrap__malloc_r(void* /*reent*/, size_t size) {

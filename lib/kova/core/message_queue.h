@@ -37,6 +37,7 @@ class Queue {
     static_assert(std::is_trivially_copyable_v<T>, "Messages are copied byte by byte");
 
 public:
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a message may be a pointer.
     explicit Queue(uint32_t capacity) : queue_(kova_message_queue_alloc(capacity, sizeof(T))) {}
 
     /// Returns false if there was no room within the time-out.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 struct KovaString {
     static constexpr size_t kInlineCapacity = 7;
@@ -65,11 +66,10 @@ void replace(KovaString* string, size_t position, size_t count, std::string_view
     assert(position <= length && count <= length - position);
 
     // The text would move or be overwritten while it is being copied.
-    kova::Owned<KovaString> copy;
+    std::unique_ptr<char[]> copy;
     if(!text.empty() && points_into(*string, text.data())) {
-        copy.reset(kova_string_alloc());
-        replace(copy.get(), 0, 0, text);
-        text = kova::view(copy.get());
+        copy = std::make_unique<char[]>(text.size());
+        text = {copy.get(), text.copy(copy.get(), text.size())};
     }
 
     const size_t new_length = length - count + text.size();

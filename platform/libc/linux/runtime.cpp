@@ -4,7 +4,7 @@ extern "C" [[noreturn]] void __wrap___assert_func(const char* file, int line, co
                                                   const char* expression);
 
 // This C library's name for a failed assertion.
-void __assert_fail(const char* expression, const char* file, unsigned line,
+void __assert_fail(const char* assertion, const char* file, unsigned line,
                    const char* function) noexcept {
-    __wrap___assert_func(file, static_cast<int>(line), function, expression);
+    __wrap___assert_func(file, static_cast<int>(line), function, assertion);
 }

@@ -120,7 +120,7 @@ public:
     void Revert();
 
     /// Takes effect, and lasts, at once.
-    CHIP_ERROR SetLabel(FabricIndex index, std::string_view label);
+    CHIP_ERROR SetLabel(FabricIndex index, std::string_view text);
 
     CHIP_ERROR Delete(FabricIndex index);
     void DeleteAllFabrics();

@@ -90,7 +90,7 @@ public:
     std::span<const Attribute> Attributes() const { return {mAttributes.data(), mAttributeCount}; }
     std::span<const Event> Events() const { return {mEvents.data(), mEventCount}; }
 
-    const ClusterInstance* Find(EndpointId endpoint, ClusterId cluster) const;
+    const ClusterInstance* Find(EndpointId endpoint, ClusterId id) const;
     const Attribute* Find(const AttributePath& path) const;
 
     /// The status for a path that does not exist: that of an unknown endpoint or cluster, or

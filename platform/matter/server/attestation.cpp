@@ -103,7 +103,7 @@ Status OnAttestationRequest(Invocation& call) {
 }
 
 Status OnCertificateChainRequest(Invocation& call) {
-    const std::optional type = call.fields[0].Unsigned<uint8_t>();
+    const uint8_t type = call.fields[0].Unsigned<uint8_t>().value_or(0);
     if(type != kDevice && type != kIntermediate) return Status::kInvalidCommand;
 
     std::array<uint8_t, kMaxDerCertificateSize> buffer;

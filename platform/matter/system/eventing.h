@@ -15,7 +15,8 @@ public:
     template <typename Lambda>
     static LambdaBridge Of(const Lambda& lambda) {
         static_assert(std::is_trivially_copyable_v<Lambda>);
-        static_assert(sizeof(Lambda) <= sizeof(mCaptures) && alignof(Lambda) <= alignof(uint64_t));
+        static_assert(sizeof(Lambda) <= sizeof(mCaptures));
+        static_assert(alignof(Lambda) <= alignof(uint64_t));
         LambdaBridge bridge{};
         bridge.mCall = [](const void* captures) { (*static_cast<const Lambda*>(captures))(); };
         std::memcpy(bridge.mCaptures.data(), &lambda, sizeof(Lambda));

@@ -18,7 +18,7 @@ public:
 
     /// Begins an exchange, which the caller must Await() or Close(). Null if the session is closed,
     /// or if the exchanges, or the fabric's share of them, are in use for now.
-    Exchange* Open(SessionHandle session);
+    Exchange* Open(SessionHandle handle);
 
     // The rest is for this layer.
 

@@ -62,9 +62,9 @@ void SkipExtensions(ByteReader& in) {
 
 std::optional<PacketHeader> PacketHeader::Read(ByteReader& in) {
     PacketHeader header;
-    const uint8_t flags = in.Read<uint8_t>();
+    const auto flags = in.Read<uint8_t>();
     header.sessionId = in.Read<uint16_t>();
-    const uint8_t security = in.Read<uint8_t>();
+    const auto security = in.Read<uint8_t>();
     header.isGroup = security & kGroupSession;
     header.isPrivate = security & kPrivate;
     header.counter = in.Read<uint32_t>();
@@ -87,7 +87,7 @@ void PacketHeader::Write(ByteWriter& out) const {
 
 std::optional<ExchangeHeader> ExchangeHeader::Read(ByteReader& in) {
     ExchangeHeader header;
-    const uint8_t flags = in.Read<uint8_t>();
+    const auto flags = in.Read<uint8_t>();
     header.fromInitiator = flags & kInitiator;
     header.reliable = flags & kReliable;
     header.opcode = in.Read<uint8_t>();
@@ -136,7 +136,7 @@ CHIP_ERROR RevealHeader(MutableByteSpan packet, const RawKey& key) {
     CHIP_TRY(Crypto::HKDF_sha::HKDF_SHA256(key, {}, AsBytes("PrivacyKey"), privacyKey));
 
     Nonce nonce;
-    const uint16_t sessionId = ByteReader(packet.subspan(1)).Read<uint16_t>();
+    const auto sessionId = ByteReader(packet.subspan(1)).Read<uint16_t>();
     ByteWriter(nonce).PutBigEndian<uint16_t>(sessionId).PutBytes(
         packet.last(nonce.size() - sizeof(sessionId)));
 

@@ -71,7 +71,7 @@ KovaHalDmaChannel dma_channel(uint16_t number) {
 KovaHalDmaTransfer dma_transfer(const KovaHalSerialHandle* handle, KovaHalSerialDirection direction,
                                 const uint8_t* buffer, size_t size) {
     kova_check(buffer && size > 0 && size <= kKovaHalDmaMaxCount);
-    const uintptr_t memory = reinterpret_cast<uintptr_t>(buffer);
+    const auto memory = reinterpret_cast<uintptr_t>(buffer);
     const uintptr_t port = register_of(handle, kData).address();
     const bool sending = direction == KovaHalSerialDirectionTx;
     return {

@@ -106,9 +106,9 @@ uint32_t sys_arch_mbox_fetch(sys_mbox_t* mbox, void** msg, uint32_t timeout_ms) 
     return status == KovaStatusOk ? 1 : SYS_ARCH_TIMEOUT;
 }
 
-sys_thread_t sys_thread_new(const char* name, lwip_thread_fn function, void* arg, int stacksize,
-                            int) {
-    auto* wrapper = new ThreadWrapper{nullptr, function, arg};
+sys_thread_t sys_thread_new(const char* name, lwip_thread_fn thread_function, void* arg,
+                            int stacksize, int) {
+    auto* wrapper = new ThreadWrapper{nullptr, thread_function, arg};
     wrapper->thread =
         kova_thread_alloc_ex(name, static_cast<uint32_t>(stacksize), sys_thread_wrapper, wrapper);
     kova_thread_start(wrapper->thread);
