@@ -25,7 +25,7 @@ BUILD = pathlib.Path(__file__).resolve().parents[2] / "build"
 
 
 def pytest_addoption(parser):
-    parser.addoption("--cut-every", type=int, help="bytes of flash from one power cut to the next")
+    parser.addoption("--cut-every", type=int, default=0, help="bytes of flash between power cuts")
     parser.addoption("--soak-rounds", type=int, default=3, help="how long the soak goes on")
 
 
