@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -50,6 +49,8 @@ struct FabricDraft : Fabric {
 /// std::views::filter, which clang 14 cannot compile.
 class FabricsInUse {
 public:
+    struct End {};
+
     explicit FabricsInUse(std::span<const Fabric> places) : mRest(places) {
         while(!mRest.empty() && !mRest.front().InUse()) {
             mRest = mRest.subspan(1);
@@ -57,11 +58,11 @@ public:
     }
 
     FabricsInUse begin() const { return *this; }
-    std::default_sentinel_t end() const { return {}; }
+    End end() const { return {}; }
 
     const Fabric& operator*() const { return mRest.front(); }
     void operator++() { *this = FabricsInUse(mRest.subspan(1)); }
-    bool operator==(std::default_sentinel_t) const { return mRest.empty(); }
+    bool operator==(End) const { return mRest.empty(); }
 
 private:
     std::span<const Fabric> mRest;
