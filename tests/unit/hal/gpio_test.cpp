@@ -21,9 +21,7 @@ const std::pair<const GpioPin*, std::string> kDomains[] = {
     {&gpio_sw_back, "gpio_sw_back"},
 };
 
-void count(void* context) {
-    ++*static_cast<int*>(context);
-}
+using harness::count;
 
 void press_and_release(const std::string& name) {
     board::command("pin " + name + " low");

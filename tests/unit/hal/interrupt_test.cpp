@@ -12,9 +12,7 @@ namespace {
 
 constexpr cpu::Irq kTimer0 = 2;
 
-void count(void* context) {
-    ++*static_cast<int*>(context);
-}
+using harness::count;
 
 TEST(Interrupt, SlotServesOnlyRequestsMadeWhileItIsInstalled) {
     const std::pair<KovaHalInterruptId, cpu::Irq> slots[] = {

@@ -30,6 +30,11 @@ inline constexpr uint8_t kTestIrq = 5;
 /// Runs `body` in a real interrupt handler, of priority 10, before returning.
 void in_interrupt(const std::function<void()>& body);
 
+/// A handler that adds one to the int that is its context.
+inline void count(void* context) {
+    ++*static_cast<int*>(context);
+}
+
 /// Carries out a command of the line protocol, other than `run`, and returns its reply.
 std::string command(std::string_view line);
 
