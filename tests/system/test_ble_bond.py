@@ -99,6 +99,15 @@ def test_only_the_bonds_own_key_is_reported_as_a_connection(ble, bonded, device,
     assert comes_back(ble, bonded)
 
 
+def test_the_host_hears_of_each_connection_once(ble, bonded, device):
+    for _ in range(2):
+        assert comes_back(ble, bonded)
+        assert bonded.encrypt() and bonded.pair() and bonded.encrypt()
+        device.run(100)
+        assert ble.receive_all() == []
+        assert leave(ble, bonded) == LEFT_BONDED
+
+
 def test_a_pairing_that_fails_or_is_abandoned_leaves_the_old_bond(ble, bonded, device):
     assert bonded.connect()
     device.command("fail rsi_ble_smp_pair_response 1")

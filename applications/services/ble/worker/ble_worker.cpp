@@ -84,6 +84,7 @@ void forget_connection(BleWorker* worker) {
 
     const kova::LockGuard lock{worker->lock};
     worker->security_step = BleSecurityStep::None;
+    worker->connection_reported = false;
 }
 
 void handle_connection(BleWorker* worker) {

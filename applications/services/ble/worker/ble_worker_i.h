@@ -82,6 +82,8 @@ struct BleWorker {
     /// The radio can resolve the bonded phone's address, so its key may be given out.
     bool pairing_info_available = false;
     BleSecurityStep security_step = BleSecurityStep::None;
+    /// The host has heard of the connection, which it is to do once.
+    bool connection_reported = false;
     BleAdvertiseContext* advertise = ble_advertise_alloc();
 
     BleServiceEntryDict service_dict = {};

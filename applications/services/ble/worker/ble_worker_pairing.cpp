@@ -94,7 +94,9 @@ bool take_steps(BleWorker* worker, uint32_t flags) {
 } // namespace
 
 void ble_worker_handle_security(BleWorker* worker, uint32_t flags) {
-    if(take_steps(worker, flags)) {
+    // A phone may encrypt or pair again within the connection, which the host already knows of.
+    if(take_steps(worker, flags) && !worker->connection_reported) {
+        worker->connection_reported = true;
         worker->on_connection_changed_cb(worker->on_connection_changed_ctx, true,
                                          worker->str_remote_address);
     }
