@@ -107,6 +107,21 @@ def test_commands_out_of_order_are_refused_and_harm_nothing(device):
     assert phone.values(BATTERY_LEVEL.uuid) == [b"\x03"]
 
 
+def test_the_state_is_ready_only_once_the_fifth_service_is(device):
+    ble = Ble(device)
+    ble.command(Command.INIT)
+    for command, state in (Command.DISABLE, RESET), (Command.ENABLE, ADVERTISING):
+        for _ in range(2):
+            assert ble.command(command) == Reply(1)
+            assert ble.status() == state
+    for service in Service:
+        ble.init_service(service)
+    assert ble.status() == ADVERTISING
+    for _ in range(2):
+        assert ble.command(Command.DISABLE) == Reply(1)
+        assert ble.status() == READY and advertising(device) is None
+
+
 def test_a_failed_registration_is_not_ready(device):
     ble = Ble(device)
     ble.command(Command.INIT)

@@ -63,7 +63,8 @@ void ble_service_init_wait_callback(BleServiceObject*, bool, Ble* ble) {
     if(!std::ranges::all_of(ble->services, ble_service_is_ready)) return;
 
     const kova::LockGuard lock{ble->ble_lock};
-    ble->state = BleServiceStateReady;
+    // An Enable may have come first.
+    if(ble->state == BleServiceStateReset) ble->state = BleServiceStateReady;
     ble_set_service_post_process_callback(ble, nullptr);
 }
 
@@ -90,7 +91,8 @@ bool ble_command_disable_request(BleIntercomFrameGeneric* frame, Ble* ble) {
     ble_worker_stop();
     kova_check(kova_mutex_acquire(ble->ble_lock, KovaWaitForever) == KovaStatusOk);
 
-    ble->state = BleServiceStateReady;
+    // Until the services have all become ready, which the hook waits for, the state stays Reset.
+    ble->state = ble->service_post_process_callback ? BleServiceStateReset : BleServiceStateReady;
     ble->remote_device_address = {};
     return reply_without_data(frame, ble, true);
 }
