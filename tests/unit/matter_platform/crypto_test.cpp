@@ -94,6 +94,10 @@ TEST(MatterCrypto, KeyedHashes) {
                                     hex("f0f1f2f3f4f5f6f7f8f9"), key));
     EXPECT_EQ(key, hex("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34"
                        "007208d5b887185865"));
+    // No salt at all stands for 32 zeros, as in case 3; the info is case 1's.
+    ASSERT_OK(HKDF_sha::HKDF_SHA256(Bytes(22, 0x0B), {}, hex("f0f1f2f3f4f5f6f7f8f9"), key));
+    EXPECT_EQ(key, hex("abbafb13f5c1bc489d4203135817956dd521b39e3bd61d1cc85cef884d1f8e2e2c"
+                       "a9c19f23df620dd394"));
 
     Bytes secrets(80);
     ASSERT_OK(PBKDF2_sha256::pbkdf2_sha256(BytesOf(uint32_t{20202021}), AsBytes("SPAKE2P Key Salt"),
