@@ -149,7 +149,8 @@ def test_no_bond_comes_of_half_a_first_pairing(ble, phone, device):
 def test_a_bond_that_cannot_be_saved_lasts_until_the_restart(ble, phone, device):
     device.command("fail nvm3_writeData 1")
     assert phone.pair()
-    device.wait_for_log("Failed to save Security")
+    assert ble.report() == secured(phone)
+    assert "Failed to save Security" in device.log
     assert leave(ble, phone) == LEFT_BONDED
     assert comes_back(ble, phone)
 

@@ -44,11 +44,12 @@ bool complete_pairing(BleWorker* worker) {
     ble_security_set_pairing_data(worker->security_data,
                                   ble_security_get_pairing_data(worker->new_security_data));
     worker->pairing_info_available = ble_security_rpa_present(worker->security_data);
+    // A bond that could not be stored still holds until the next start, and the link is encrypted.
     if(!ble_security_save_data(worker->security_data)) {
         KOVA_LOG_W(TAG, "Failed to save Security");
-        return false;
+    } else {
+        KOVA_LOG_I(TAG, "Security keys saved");
     }
-    KOVA_LOG_I(TAG, "Security keys saved");
     return true;
 }
 
