@@ -137,6 +137,21 @@ def test_connect_failures(device, wifi, air):
     wifi.connect(*good)
 
 
+def test_the_dump_of_a_corrupted_connect_request_hides_the_passphrase(device, wifi, monkeypatch):
+    written = []
+    monkeypatch.setattr(device.link, "write", written.append)
+    wifi.request(Request.CONNECT, "home", Security.WPA2, "open-sesame")
+    monkeypatch.undo()
+    corrupted = bytearray(written[0])
+    corrupted[-1] ^= 1
+    device.link.write(bytes(corrupted))
+
+    assert "Stop condition reached" in device.wait_for_halt()
+    hidden = ("** " * 32 + "\n") * 31 + "** " * 27
+    assert device.log.count(f"chan : 1\nsize : 100\ndata : \n{hidden}\n") == 2
+    assert "open-sesame".encode().hex(" ").upper() not in device.log
+
+
 def test_connect_tries_three_times_with_pauses(device, wifi, air):
     air.add_access_point("home")
     wifi.init()

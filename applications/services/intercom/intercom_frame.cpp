@@ -69,9 +69,15 @@ void intercom_dump_frame(const IntercomFrame* frame) {
     const kova::Owned<KovaString> text{kova_string_alloc()};
     kova_string_printf(text.get(), "chan : %hhu\r\nsize : %hu\r\ndata : \r\n", frame->channel_id,
                        frame->data_size);
+    // The Wi-Fi control channel carries passphrases, which no log may show.
+    const bool hidden = frame->channel_id == IntercomChannelIdWifiControl;
     for(size_t i = 0; i < kIntercomFrameDataSize; i++) {
         if(i > 0 && i % kDumpBytesPerLine == 0) kova_string_cat_str(text.get(), "\r\n");
-        kova_string_cat_printf(text.get(), "%02X ", frame->data[i]);
+        if(hidden) {
+            kova_string_cat_str(text.get(), "** ");
+        } else {
+            kova_string_cat_printf(text.get(), "%02X ", frame->data[i]);
+        }
     }
     kova_string_cat_printf(text.get(), "\r\ncheck: 0x%04X\r\n", frame->check);
     kova_log_puts(kova_string_get_cstr(text.get()));
