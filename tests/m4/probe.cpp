@@ -135,6 +135,20 @@ void return_from_a_kernel_task() {
     rtos::create_task(record, [](void*) {}, nullptr, "Plain", 20, {new rtos::StackWord[64], 64});
 }
 
+/// Leaves a thread inside the log for good, holding its lock, and crashes beside it.
+void crash_while_the_log_is_held() {
+    kova_log_add_handler(
+        {[](const uint8_t*, size_t, void*) { kova_delay_tick(KovaWaitForever); }, nullptr});
+    const auto hold = [](void*) -> int32_t {
+        kova_log_puts("never seen");
+        return 0;
+    };
+    KovaThread* const holder = kova_thread_alloc_ex("Holder", kStackSize, hold, nullptr);
+    kova_thread_set_priority(holder, KovaThreadPriorityHigh);
+    kova_thread_start(holder);
+    kova_crash("Beside a held log");
+}
+
 void fault_while_masked() {
     cpu::mask_interrupts();
     __builtin_trap();
@@ -157,6 +171,7 @@ constexpr Probe kProbes[] = {
                                     :
                                     : "r"(0x20000001)
                                     : "r2", "r3"); }},
+    {"log_held", crash_while_the_log_is_held},
     {"masked", fault_while_masked},
     {"nmi", [] { word_at(0xE000ED04) = 1U << 31; }},
     {"recursion", [] { recurse(1000); }},

@@ -78,6 +78,7 @@ def test_crash_report_has_the_callers_registers(probe, probe_image):
         ("bus", " - precise data access\n -- at 0x70000000\n", "[ISR BusFault] BusFault"),
         ("undefined", "Usage fault\n - undefined instruction\n", "[ISR UsageFault] UsageFault"),
         ("unaligned", "Usage fault\n - unaligned access\n", "[ISR UsageFault] UsageFault"),
+        ("log_held", "", "[Probe] Beside a held log"),
         ("masked", "", "[ISR HardFault] HardFault"),
         ("nmi", "", "[ISR NMI] NMIHandler"),
         ("recursion", "", "[Probe] Stack overflow"),
