@@ -1,8 +1,10 @@
 """The interaction model and the clusters, message by message and in device time."""
 
+import ipaddress
 import random
 import struct
 
+import packets
 import pytest
 
 from matter_node import SAVE_DELAY_MS
@@ -22,6 +24,7 @@ from matter_peer.model import (
     KEY_MAP,
     LABEL,
     LOCATION,
+    NETWORK_INTERFACES,
     NOCS,
     NO_LOCAL_CONFIG,
     OFF,
@@ -468,6 +471,11 @@ def test_group_membership(admin):
 
 
 def test_diagnostics(node, admin, peer):
+    # The station's interface alone, with its MAC address and the address that the peer uses.
+    station = {0: "WL0", 1: True, 2: None, 3: None, 4: packets.MAC, 5: [], 7: 1}
+    station[6] = [ipaddress.IPv6Address(packets.LINK_LOCAL).packed]
+    assert admin.read(NETWORK_INTERFACES) == [station]
+
     up_time = admin.read(UP_TIME)
     peer.run(5000)
     assert admin.read(UP_TIME) - up_time in (5, 6)

@@ -5,7 +5,7 @@ import enum
 # Attributes.
 ACL = (0, 0x1F, 0)
 LABEL, LOCATION, NO_LOCAL_CONFIG, UNIQUE_ID = ((0, 0x28, item) for item in (5, 6, 0x10, 0x12))
-REBOOT_COUNT, UP_TIME = (0, 0x33, 1), (0, 0x33, 2)
+NETWORK_INTERFACES, REBOOT_COUNT, UP_TIME = ((0, 0x33, item) for item in range(3))
 NOCS, FABRICS, ROOTS, OWN_FABRIC = ((0, 0x3E, item) for item in (0, 1, 4, 5))
 KEY_MAP, GROUP_TABLE = (0, 0x3F, 0), (0, 0x3F, 1)
 ON_OFF = (1, 6, 0)
