@@ -7,6 +7,7 @@
 #include "lib/kova/core/message_queue.h"
 #include "lib/kova/core/mutex.h"
 #include "lib/kova/core/thread.h"
+#include "lwip/init.h"
 #include "lwip/nd6.h"
 #include "lwip/netif.h"
 #include "lwip/prot/icmp6.h"
@@ -14,6 +15,10 @@
 #include "lwip/prot/nd6.h"
 #include "lwip/sys.h"
 #include "targets/k71/kova_hal/kova_hal_random.h"
+
+// The configuration and the hooks below are written for this release line of the stack, and the
+// build may be pointed at any copy of it.
+static_assert(LWIP_VERSION_MAJOR == 2 && LWIP_VERSION_MINOR == 2, "the IP stack must be lwIP 2.2");
 
 struct ThreadWrapper {
     KovaThread* thread;
