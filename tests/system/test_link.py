@@ -172,7 +172,8 @@ def test_corrupted_frame_is_dumped_and_ends_in_the_watchdog(device, header, size
     device.link.write(header + b"\xab" * 1019 + b"\x34\x12")
     assert "[IntercomWatchdogSrv] Stop condition reached" in device.wait_for_halt()
 
-    rows = ("AB " * 32 + "\n") * 31 + "AB " * 27
+    # Its data are hidden, since a damaged channel byte might have been the Wi-Fi control channel's.
+    rows = ("** " * 32 + "\n") * 31 + "** " * 27
     assert device.log.count(f"chan : 3\nsize : {size}\ndata : \n{rows}\ncheck: 0x1234\n") == 2
     assert len(times_of(device, "Corrupted frame received")) == 1
     assert times_of(device, "Stop condition reached") == pytest.approx([start + 900], abs=20)

@@ -137,18 +137,24 @@ def test_connect_failures(device, wifi, air):
     wifi.connect(*good)
 
 
-def test_the_dump_of_a_corrupted_connect_request_hides_the_passphrase(device, wifi, monkeypatch):
+# A damaged channel byte turns channel 1 into channel 3.
+@pytest.mark.parametrize(
+    "damaged, flip, channel", [(-1, 1, 1), (0, 2, 3)], ids=["check", "channel"]
+)
+def test_the_dump_of_a_corrupted_connect_request_hides_the_passphrase(
+    device, wifi, monkeypatch, damaged, flip, channel
+):
     written = []
     monkeypatch.setattr(device.link, "write", written.append)
     wifi.request(Request.CONNECT, "home", Security.WPA2, "open-sesame")
     monkeypatch.undo()
     corrupted = bytearray(written[0])
-    corrupted[-1] ^= 1
+    corrupted[damaged] ^= flip
     device.link.write(bytes(corrupted))
 
     assert "Stop condition reached" in device.wait_for_halt()
     hidden = ("** " * 32 + "\n") * 31 + "** " * 27
-    assert device.log.count(f"chan : 1\nsize : 100\ndata : \n{hidden}\n") == 2
+    assert device.log.count(f"chan : {channel}\nsize : 100\ndata : \n{hidden}\n") == 2
     assert "open-sesame".encode().hex(" ").upper() not in device.log
 
 

@@ -69,8 +69,10 @@ void intercom_dump_frame(const IntercomFrame* frame) {
     const kova::Owned<KovaString> text{kova_string_alloc()};
     kova_string_printf(text.get(), "chan : %hhu\r\nsize : %hu\r\ndata : \r\n", frame->channel_id,
                        frame->data_size);
-    // The Wi-Fi control channel carries passphrases, which no log may show.
-    const bool hidden = frame->channel_id == IntercomChannelIdWifiControl;
+    // The Wi-Fi control channel carries passphrases, which no log may show. A frame that fails its
+    // check may have come on that channel with its channel byte damaged.
+    const bool hidden =
+        frame->channel_id == IntercomChannelIdWifiControl || !intercom_frame_is_valid(frame);
     for(size_t i = 0; i < kIntercomFrameDataSize; i++) {
         if(i > 0 && i % kDumpBytesPerLine == 0) kova_string_cat_str(text.get(), "\r\n");
         if(hidden) {

@@ -63,5 +63,6 @@ bool intercom_frame_is_valid(const IntercomFrame* frame);
 const char* intercom_channel_id_name(IntercomChannelId channel_id);
 
 /// Writes the whole frame to the log output in hexadecimal, but for the data of the Wi-Fi control
-/// channel, which may hold a passphrase.
+/// channel, which may hold a passphrase, and of a frame that fails its check, whose channel is
+/// unsure.
 void intercom_dump_frame(const IntercomFrame* frame);
