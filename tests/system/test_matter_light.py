@@ -1,5 +1,8 @@
 """The light as its owner meets it: through a real controller, and at the host."""
 
+import copy
+import types
+
 import pytest
 
 import memory
@@ -72,13 +75,51 @@ def check_everything(controller, node):
     assert events[0, 0x1F, 0]["latestValue"]["subjects"] == [controller.node_id]
 
 
+class Knob:
+    """Turns the knob at each step of the device's time, and keeps the longest wait for its news."""
+
+    def __init__(self, device):
+        self._device, self._inputs = device, Input(device)
+        self._silences = [0]
+
+    @property
+    def longest_silence_ms(self):
+        return max(self._silences)
+
+    def __enter__(self):
+        self._pace, self._device.pacer = self._device.pacer, self._step
+        return self
+
+    def __exit__(self, *_):
+        self._device.pacer = self._pace
+
+    def _step(self, limit_ms):
+        if self._inputs.events():
+            self._silences.append(0)
+        self._device.command("turn 4")
+        limit_ms = min(limit_ms, 10)
+        step_ms = self._pace(limit_ms) if self._pace else limit_ms
+        self._silences[-1] += step_ms
+        return step_ms
+
+
+def check_room(device):
+    """What the Matter node has left of its stack, and what all have left of the heap."""
+    shell = Shell(device)
+    shell.spawn()
+    assert memory.unused_stacks(shell)["MatterSrv"] >= 1024
+    assert memory.least_free_heap(shell) >= memory.HEAP_MARGIN
+
+
 def test_life_of_a_light(node, new_controller):
     device, controller = node.device, new_controller()
     codes = node.host.commission()
     (found,) = controller.discover(longDiscriminator=node.identity.discriminator)
     assert (found["vendorId"], found["productId"]) == (identity.VENDOR_ID, identity.PRODUCT_ID)
 
-    controller.commission(codes.manual, node.identity)
+    with Knob(device) as knob:
+        controller.commission(codes.manual, node.identity)
+    assert knob.longest_silence_ms <= 50, "the host link stalled"
     assert node.host.reports() == [
         Report(FrameType.COMMISSION_STATUS, CommissioningStatus.STARTED),
         Report(FrameType.COMMISSION_STATUS, CommissioningStatus.COMPLETE),
@@ -108,6 +149,7 @@ def test_life_of_a_light(node, new_controller):
     assert controller.read(1, "Identify", "identifyTime") == 0
 
     last_event = controller.query(events=[EVERYTHING])[-1].number
+    check_room(device)
     node.restart()
     assert node.fabrics_at_start == 1
     controller.forget_sessions()
@@ -118,12 +160,37 @@ def test_life_of_a_light(node, new_controller):
 
 @linux_only
 def test_the_controller_does_check_the_attestation(node, new_controller):
-    with pytest.raises(ControllerError, match="PaaNotTrusted"):
-        new_controller().commission(node.host.commission().qr, identity.Identity())
-    assert [value for _, value in node.host.reports()] == [
-        CommissioningStatus.STARTED,
-        CommissioningStatus.FAILED,
-    ]
+    """Each fault alone is enough for the controller to refuse, and the node serves on after it."""
+    mine, stranger, device_key = node.identity, identity.Identity(), (identity.ATTESTATION, 0)
+
+    def provision(key):
+        shell = Shell(node.device)
+        shell.spawn()
+        assert "RET: 0" in shell.run("crypto wipe 0")
+        holder = copy.copy(mine)
+        holder.records = {**mine.records, device_key: key}
+        holder.provision(shell)
+        node.restart()
+
+    def refuses(finding, root=mine.root, signer=mine.declaration_signer):
+        trusted = types.SimpleNamespace(root=root, declaration_signer=signer)
+        with pytest.raises(ControllerError, match=f'"type":"{finding}"'):
+            new_controller().commission(node.host.commission().qr, trusted)
+        assert [value for _, value in node.host.reports()] == [
+            CommissioningStatus.STARTED,
+            CommissioningStatus.FAILED,
+        ]
+
+    # The key that signs is not the one that the device's certificate names.
+    provision(stranger.records[device_key])
+    refuses("AttestationSignatureInvalid")
+    provision(mine.records[device_key])
+    refuses("PaaNotTrusted", root=stranger.root)
+    refuses("CertificationDeclarationSignatureInvalid", signer=stranger.declaration_signer)
+
+    controller = new_controller()
+    controller.commission(node.host.commission().qr, mine)
+    assert controller.read(*ON_OFF) is False
 
 
 @linux_only
@@ -155,25 +222,29 @@ def test_settings_outlast_a_power_cut_but_not_a_factory_reset(node, controller, 
     assert settings(new_owner) == ["", "XX", 0, False]
 
 
+@linux_only
+def test_the_light_starts_as_its_owner_has_asked(node, controller):
+    for mode, before, after in [
+        (1, False, True),
+        (2, True, False),
+        (2, False, True),
+        (0, True, False),
+        (None, True, True),
+        (None, False, False),
+    ]:
+        controller.write(*STARTUP, mode)
+        controller.invoke(1, "OnOff", "on" if before else "off")
+        node.device.run(SAVE_DELAY_MS)
+        node.restart()
+        assert node.was_on is after, mode
+        controller.forget_sessions()
+        assert [controller.read(*path) for path in (STARTUP, ON_OFF)] == [mode, after]
+
+
 @pytest.mark.parametrize("board", ["m4"])
 def test_commissioning_leaves_room_and_time_for_the_rest(node, peer, authority):
-    device, inputs = node.device, Input(node.device)
-    silences = [0]
-
-    def turn_the_knob(limit_ms):
-        if inputs.events():
-            silences.append(0)
-        device.command("turn 4")
-        silences[-1] += (step_ms := min(limit_ms, 10))
-        return step_ms
-
     node.host.commission()
-    device.pacer = turn_the_knob
-    commissioner.commission(peer, authority, node.identity.passcode)
-    device.pacer = None
-    assert max(silences) <= 50, "the host link stalled"
-
-    shell = Shell(device)
-    shell.spawn()
-    assert memory.unused_stacks(shell)["MatterSrv"] >= 1024
-    assert memory.least_free_heap(shell) >= memory.HEAP_MARGIN
+    with Knob(node.device) as knob:
+        commissioner.commission(peer, authority, node.identity.passcode)
+    assert knob.longest_silence_ms <= 50, "the host link stalled"
+    check_room(node.device)
