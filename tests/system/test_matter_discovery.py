@@ -1,9 +1,11 @@
 """The node's multicast DNS responder, as a socket of the Linux kernel hears it."""
 
 import contextlib
+import json
 import random
 import socket
 import struct
+import subprocess
 import typing
 
 import pytest
@@ -87,6 +89,29 @@ class Querier:
         return self.listen(ms)
 
 
+@contextlib.contextmanager
+def captured(network, path):
+    """Captures the network's multicast DNS into `path` while the block runs."""
+    log_path = path.with_suffix(".log")
+    with log_path.open("w") as log:
+        command = ["tshark", "-n", "-i", network.INTERFACE, "-f", f"udp port {PORT}", "-w", path]
+        tshark = network.start(command, stdout=log, stderr=log)
+    network.device.wait_for(lambda: "Capturing on" in log_path.read_text(), 20_000, "tshark")
+    yield
+    tshark.terminate()
+    assert tshark.wait(20) == 0, log_path.read_text()
+
+
+def dissect(path):
+    """What Wireshark's dissector reads in each captured message, by the names of its fields."""
+    fields = ["udp.checksum.status", "dns.ptr.domain_name", "dns.srv.port", "dns.srv.target",
+              "dns.txt", "dns.aaaa", "_ws.expert.severity"]
+    command = ["tshark", "-n", "-r", path, "-o", "udp.check_checksum:TRUE", "-T", "json"]
+    command += [option for field in fields for option in ("-e", field)]
+    output = subprocess.run(command, capture_output=True, text=True, check=True).stdout
+    return [message["_source"]["layers"] for message in json.loads(output)]
+
+
 @pytest.fixture
 def querier(node, network):
     with contextlib.closing(Querier(network, PORT)) as listener:
@@ -132,6 +157,34 @@ def test_the_commissionable_service_comes_and_goes(node, network, querier):
     (goodbye,) = querier.listen(100)
     assert {record.time_to_live for record in records_of(goodbye)} == {0}
     assert querier.ask(browse) == []
+
+
+def test_an_outside_dissector_reads_both(node, network, querier, peer, authority, tmp_path):
+    with captured(network, tmp_path / "mdns.pcapng"):
+        node.host.commission()
+        querier.listen(3500)
+        commissioner.commission(peer, authority, node.identity.passcode)
+        querier.listen(3500)
+    messages = dissect(tmp_path / "mdns.pcapng")
+
+    host = f"{node.wifi.init().hex().upper()}.local"
+    for message in messages:
+        assert "_ws.expert.severity" not in message, message
+        assert message["udp.checksum.status"] == ["1"]
+        assert (message["dns.srv.port"], message["dns.srv.target"]) == (["5540"], [host])
+        assert message["dns.aaaa"][0].startswith("fe80::")
+
+    def of_service(service):
+        return [message for message in messages if service in message["dns.ptr.domain_name"]]
+
+    commissionable, operational = of_service(COMMISSIONABLE), of_service("_matter._tcp.local")
+    assert (len(commissionable), len(operational), len(messages)) == (3, 3, 6)
+    assert set(commissionable[0]["dns.txt"]) == {
+        f"D={node.identity.discriminator}", "CM=1", "SII=500", "SAI=300",
+        f"VP={VENDOR_ID}+{PRODUCT_ID}",
+    }
+    (instance,) = set(operational[0]["dns.ptr.domain_name"]) - {"_matter._tcp.local"}
+    assert instance.endswith(f"-{commissioner.NODE:016X}._matter._tcp.local")
 
 
 def test_a_fabric_is_advertised_until_it_goes(node, admin, querier):
