@@ -3,11 +3,15 @@
 import re
 import typing
 
+from tools.host.channels.shell import Shell
+
 _ROW = re.compile(r"^(\S+) +(\S+) +\w+ +(\d+) +0x\w{8} +(\d+) +(\d+) ", re.MULTILINE)
 
 # What the firmware must leave unused on the M4, whatever it is asked to do.
 HEAP_MARGIN = 32768
 STACK_MARGIN = 64
+# What the Matter node must leave of its own stack.
+MATTER_STACK_MARGIN = 1024
 
 
 class Thread(typing.NamedTuple):
@@ -38,3 +42,11 @@ def free_heap(shell):
 def least_free_heap(shell):
     """The lowest that the free heap has been since power-on."""
     return int(re.search(r"Minimum heap size: (\d+)", shell.run("free"))[1])
+
+
+def check_matter_room(device):
+    """That the Matter node has left enough of its stack, and all together enough of the heap."""
+    shell = Shell(device)
+    shell.spawn()
+    assert unused_stacks(shell)["MatterSrv"] >= MATTER_STACK_MARGIN
+    assert least_free_heap(shell) >= HEAP_MARGIN

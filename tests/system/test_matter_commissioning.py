@@ -4,6 +4,7 @@ import shutil
 
 import pytest
 
+import memory
 from matter_peer import Authority, Refused, Silence, StatusError, crypto
 from matter_peer.authority import COMMON_NAME, COUNTRY, DOMAIN_COMPONENT
 from matter_peer.commissioner import (
@@ -245,6 +246,7 @@ def test_five_fabrics_live_side_by_side(node, peer, authority, admin):
 
     open_window(clients[0])
     assert commission(peer, sixth, PASSCODE).read(OWN_FABRIC) == 6
+    memory.check_matter_room(node.device)
 
 
 @linux_only

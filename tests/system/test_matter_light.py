@@ -103,14 +103,6 @@ class Knob:
         return step_ms
 
 
-def check_room(device):
-    """What the Matter node has left of its stack, and what all have left of the heap."""
-    shell = Shell(device)
-    shell.spawn()
-    assert memory.unused_stacks(shell)["MatterSrv"] >= 1024
-    assert memory.least_free_heap(shell) >= memory.HEAP_MARGIN
-
-
 def test_life_of_a_light(node, new_controller):
     device, controller = node.device, new_controller()
     codes = node.host.commission()
@@ -149,7 +141,7 @@ def test_life_of_a_light(node, new_controller):
     assert controller.read(1, "Identify", "identifyTime") == 0
 
     last_event = controller.query(events=[EVERYTHING])[-1].number
-    check_room(device)
+    memory.check_matter_room(device)
     node.restart()
     assert node.fabrics_at_start == 1
     controller.forget_sessions()
@@ -247,4 +239,4 @@ def test_commissioning_leaves_room_and_time_for_the_rest(node, peer, authority):
     with Knob(node.device) as knob:
         commissioner.commission(peer, authority, node.identity.passcode)
     assert knob.longest_silence_ms <= 50, "the host link stalled"
-    check_room(node.device)
+    memory.check_matter_room(node.device)
