@@ -11,9 +11,20 @@ import packets
 from matter_peer import Authority, Refused, Silence, StatusError, crypto, tlv
 from matter_peer.authority import CAT, FABRIC_ID, ICAC_ID, NODE_ID, issue
 from matter_peer.commissioner import ADMINISTRATOR, NODE, add_second_fabric, arm_fail_safe, connect
-from matter_peer.interaction import INVOKE, TIMED, invoke_request
+from matter_peer.interaction import INVOKE, READ, TIMED, invoke_request, status_of
 from matter_peer.messages import ACKNOWLEDGEMENT, SECURE_CHANNEL
-from matter_peer.model import ACL, ON_OFF, STARTUP, TOGGLE, Status
+from matter_peer.model import (
+    ACL,
+    KEY_MAP,
+    LABEL,
+    LOCATION,
+    NO_LOCAL_CONFIG,
+    NOCS,
+    ON_OFF,
+    STARTUP,
+    TOGGLE,
+    Status,
+)
 from matter_peer.peer import (
     BUSY,
     CLOSE_SESSION,
@@ -101,6 +112,69 @@ def test_a_peer_has_only_the_privilege_of_its_certificate(peer, authority, admin
     other = Authority(2)
     add_second_fabric(peer, admin, other)
     assert may(connect(peer, other, 2)) == [False] * 4
+
+
+# Items and the privilege that each asks for, with what a peer of that level may send. A peer one
+# level below is refused for want of privilege; one of that level, if refused, for another reason.
+VIEW, OPERATE, MANAGE, ADMINISTER = 1, 3, 4, 5
+WRITES = [
+    (STARTUP, MANAGE, None),
+    (LABEL, MANAGE, "hall"),
+    (NO_LOCAL_CONFIG, MANAGE, False),
+    (KEY_MAP, MANAGE, []),
+    (LOCATION, ADMINISTER, "DE"),
+    ((0, 0x30, 0), ADMINISTER, 0),  # Breadcrumb
+    (ACL, ADMINISTER, []),
+]
+INVOKES = [
+    ((1, 3, 0x00), MANAGE, {0: 0}),  # Identify
+    ((1, 3, 0x40), MANAGE, {0: 0, 1: 0}),  # TriggerEffect
+    ((1, 4, 0x00), MANAGE, {0: 0x77, 1: ""}),  # AddGroup
+    ((1, 4, 0x01), OPERATE, {0: 0x77}),  # ViewGroup
+    ((1, 4, 0x02), OPERATE, {0: []}),  # GetGroupMembership
+    ((1, 4, 0x03), MANAGE, {0: 0x77}),  # RemoveGroup
+    ((1, 4, 0x04), MANAGE, {}),  # RemoveAllGroups
+    ((1, 4, 0x05), MANAGE, {0: 0x77, 1: ""}),  # AddGroupIfIdentifying
+    ((0, 0x33, 0x00), MANAGE, {0: bytes(16), 1: 0}),  # TestEventTrigger
+    ((0, 0x33, 0x01), OPERATE, {}),  # TimeSnapshot
+    *(((0, 0x30, command), ADMINISTER, None) for command in (0x00, 0x02, 0x04)),
+    *(((0, 0x3C, command), ADMINISTER, None) for command in (0x00, 0x02)),
+    *(((0, 0x3E, command), ADMINISTER, None) for command in (0, 2, 4, 6, 7, 9, 0x0A, 0x0B)),
+    *(((0, 0x3F, command), ADMINISTER, None) for command in (0, 1, 3, 4)),
+]
+READS = [(ACL, ADMINISTER), (NOCS, ADMINISTER)]
+
+
+@linux_only
+def test_each_item_asks_for_the_privilege_of_its_own(peer, authority, admin):
+    levels = {VIEW: 1, OPERATE: 2, MANAGE: 3}
+    rules = [(ADMINISTER, ADMINISTRATOR), *((level, node) for level, node in levels.items())]
+    admin.write(ACL, [{1: level, 2: 2, 3: [node], 4: None} for level, node in rules])
+    clients = {level: connect(peer, authority, node) for level, node in levels.items()}
+
+    def below(level):
+        return max(lower for lower in clients if lower < level)
+
+    def is_refused(action, *arguments, **options):
+        return status_of(action, *arguments, **options) == Status.UNSUPPORTED_ACCESS
+
+    for path, level, value in WRITES:
+        assert is_refused(clients[below(level)].write, path, value), path
+        if level in clients:
+            assert not is_refused(clients[level].write, path, value), path
+    for path, level, fields in INVOKES:
+        timed = path[1] == 0x3C
+        assert is_refused(clients[below(level)].invoke, path, {}, timed=timed), path
+        if level in clients:
+            assert not is_refused(clients[level].invoke, path, fields), path
+    for path, level in READS:
+        assert is_refused(clients[below(level)].read, path), path
+
+    # The rules' own events are for administrators alone.
+    request = tlv.encode({1: [tlv.Fields([(1, 0), (2, 0x1F), (3, 0)])], 3: True})
+    answer = clients[MANAGE].exchange().request(READ, request)
+    (event,) = tlv.decode(answer.payload)[2]
+    assert event[0][1][0] == Status.UNSUPPORTED_ACCESS
 
 
 def test_a_repeated_or_altered_message_is_not_obeyed(node, peer, admin):
