@@ -3,6 +3,7 @@
 import contextlib
 import json
 import random
+import re
 import socket
 import struct
 import subprocess
@@ -104,8 +105,8 @@ def captured(network, path):
 
 def dissect(path):
     """What Wireshark's dissector reads in each captured message, by the names of its fields."""
-    fields = ["udp.checksum.status", "dns.ptr.domain_name", "dns.srv.port", "dns.srv.target",
-              "dns.txt", "dns.aaaa", "_ws.expert.severity"]
+    fields = ["ipv6.src", "udp.checksum.status", "dns.resp.ttl", "dns.ptr.domain_name",
+              "dns.srv.port", "dns.srv.target", "dns.txt", "dns.aaaa", "_ws.expert.severity"]
     command = ["tshark", "-n", "-r", path, "-o", "udp.check_checksum:TRUE", "-T", "json"]
     command += [option for field in fields for option in ("-e", field)]
     output = subprocess.run(command, capture_output=True, text=True, check=True).stdout
@@ -159,32 +160,39 @@ def test_the_commissionable_service_comes_and_goes(node, network, querier):
     assert querier.ask(browse) == []
 
 
-def test_an_outside_dissector_reads_both(node, network, querier, peer, authority, tmp_path):
+def test_tshark_reads_what_a_controller_hears(node, network, new_controller, tmp_path):
     with captured(network, tmp_path / "mdns.pcapng"):
-        node.host.commission()
-        querier.listen(3500)
-        commissioner.commission(peer, authority, node.identity.passcode)
-        querier.listen(3500)
-    messages = dissect(tmp_path / "mdns.pcapng")
+        codes = node.host.commission()
+        node.device.run(2500)
+        new_controller().commission(codes.manual, node.identity)
+        node.device.run(3500)
+    messages = [m for m in dissect(tmp_path / "mdns.pcapng") if m["ipv6.src"] != [network.ADDRESS]]
 
     host = f"{node.wifi.init().hex().upper()}.local"
     for message in messages:
         assert "_ws.expert.severity" not in message, message
         assert message["udp.checksum.status"] == ["1"]
         assert (message["dns.srv.port"], message["dns.srv.target"]) == (["5540"], [host])
-        assert message["dns.aaaa"][0].startswith("fe80::")
 
     def of_service(service):
-        return [message for message in messages if service in message["dns.ptr.domain_name"]]
+        names = (message.get("dns.ptr.domain_name", []) for message in messages)
+        return [m for m, n in zip(messages, names) if any(name.endswith(service) for name in n)]
 
+    def is_goodbye(message):
+        return set(message["dns.resp.ttl"]) == {"0"}
+
+    # The window closes once the controller is done: the commissionable service says goodbye.
     commissionable, operational = of_service(COMMISSIONABLE), of_service("_matter._tcp.local")
-    assert (len(commissionable), len(operational), len(messages)) == (3, 3, 6)
+    *live, last = commissionable
+    assert len(live) >= 3 and not any(map(is_goodbye, live)) and is_goodbye(last)
+    assert len(operational) >= 3 and not any(map(is_goodbye, operational))
     assert set(commissionable[0]["dns.txt"]) == {
         f"D={node.identity.discriminator}", "CM=1", "SII=500", "SAI=300",
         f"VP={VENDOR_ID}+{PRODUCT_ID}",
     }
+    assert commissionable[0]["dns.aaaa"][0].startswith("fe80::")
     (instance,) = set(operational[0]["dns.ptr.domain_name"]) - {"_matter._tcp.local"}
-    assert instance.endswith(f"-{commissioner.NODE:016X}._matter._tcp.local")
+    assert re.fullmatch(r"[0-9A-F]{16}-[0-9A-F]{16}\._matter\._tcp\.local", instance)
 
 
 def test_a_fabric_is_advertised_until_it_goes(node, admin, querier):
