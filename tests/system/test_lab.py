@@ -13,7 +13,7 @@ from tools.host.channels.matter import FrameType, Matter
 from tools.host.channels.tls_crypto import TlsCrypto
 from tools.host.channels.wifi import Request, Status, Wifi, WifiError
 from tools.host.identity import Identity
-from tools.host.phone import Phone
+from tools.host.phone import Phone, advertising
 
 # For each command, what the radio is booted as and a sub-command that leaves a test running.
 COMMANDS = {
@@ -202,6 +202,34 @@ def test_ble_requests_get_errors_once_the_radio_is_down(shell, device):
     ble.command(Command.FORGET_PAIRING)
     assert ble.command(Command.DISABLE).result
     assert not ble.command(Command.ENABLE).result
+
+
+@pytest.mark.parametrize("started_before", [False, True])
+def test_the_hosts_ble_requests_leave_a_laboratory_test_alone(shell, device, started_before):
+    ble, lab, phone = Ble(device), Lab(shell), Phone(device)
+    if started_before:
+        ble.start()
+        assert phone.connect()
+    lab.free_radio()
+    phone.was_dropped()
+    lab.enter("ble_usart_echo")
+    echoing = advertising(device)
+
+    assert not ble.command(Command.INIT).result
+    assert not ble.command(Command.ENABLE).result
+    assert not ble.command(Command.SET_DEVICE_NAME, b"name").result
+    ble.command(Command.FORGET_PAIRING)
+    ble.command(Command.DISABLE)
+    if started_before:
+        assert ble.update(BATTERY_LEVEL, b"\1") == (0, b"The radio is down")
+    assert advertising(device) == echoing
+
+    # The phone that the service knew comes back to the test, which keeps it whatever the host asks.
+    assert phone.connect() and phone.subscribe(UART_TX.uuid) and phone.write(UART_RX.uuid, b"hi")
+    assert "Received data: hi" in lab.watch(1000)
+    assert phone.values(UART_TX.uuid) == [b"hi"]
+    ble.command(Command.DISABLE)
+    assert not phone.was_dropped()
 
 
 def test_keys_are_out_of_reach_once_the_radio_is_down(shell, device):

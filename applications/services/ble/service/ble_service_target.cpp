@@ -48,6 +48,7 @@ bool apply(BleServiceObject* service, Data pack, BleServiceExtraAction extra_act
 bool initialise(BleServiceObject* service, Data pack) {
     if(pack && pack->empty()) return fail(service, "Empty init data");
     if(!ble_worker_exists()) return fail(service, "BLE is not initialized");
+    if(!ble_worker_has_radio()) return fail(service, "The radio is down");
     return apply(service, pack, nullptr) &&
            (ble_worker_register_service(service) || fail(service, "Failed to register service"));
 }

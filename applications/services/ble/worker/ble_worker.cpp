@@ -1,3 +1,4 @@
+#include "applications/services/ble/ble.h"
 #include "applications/services/ble/worker/ble_util.h"
 #include "applications/services/ble/worker/ble_worker_i.h"
 #include "applications/services/wifi/wifi.h"
@@ -11,6 +12,9 @@
 constinit BleWorker* ble_worker_instance = nullptr;
 
 namespace {
+
+/// Set by a laboratory command, on any thread.
+constinit std::atomic<bool> radio_given_up = false;
 
 constexpr auto& TAG = kBleWorkerTag;
 
@@ -114,11 +118,13 @@ void disconnect(BleWorker* worker) {
 
 void go_idle(BleWorker* worker) {
     // In this order no phone can connect after the check.
-    {
-        const kova::LockGuard lock{worker->lock};
-        ble_worker_stop_advertising();
+    if(!ble_worker_gave_up_radio()) {
+        {
+            const kova::LockGuard lock{worker->lock};
+            ble_worker_stop_advertising();
+        }
+        if(worker->connected) disconnect(worker);
     }
-    if(worker->connected) disconnect(worker);
     forget_connection(worker);
     worker->state = BleWorkerStateIdle;
 }
@@ -151,9 +157,17 @@ bool ble_worker_exists() {
     return ble_worker_instance != nullptr;
 }
 
+void ble_give_up_radio() {
+    radio_given_up = true;
+}
+
+bool ble_worker_gave_up_radio() {
+    return radio_given_up;
+}
+
 bool ble_worker_has_radio() {
     const kova::Record<void> boot_attempted{RECORD_WIFI};
-    if(rsi_bt_is_up()) return true;
+    if(!radio_given_up && rsi_bt_is_up()) return true;
     KOVA_LOG_W(TAG, "The radio is down");
     return false;
 }

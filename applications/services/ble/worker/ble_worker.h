@@ -17,7 +17,7 @@ using BleConnectionStateChanged = void (*)(void* context, bool connected,
 bool ble_worker_exists();
 
 /// Waits for the radio processor's first boot. False if that failed, or if a laboratory command has
-/// since shut it down or booted it without Bluetooth.
+/// since shut it down or booted it for a test of its own.
 bool ble_worker_has_radio();
 
 /// Makes the worker, once: loads the bond and sets the radio up. Stops the system if the radio has

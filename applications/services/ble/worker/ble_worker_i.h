@@ -114,6 +114,9 @@ extern BleWorker* ble_worker_instance;
 
 void ble_worker_register_callbacks();
 
+/// True once a laboratory command has the radio: then not even a stop may touch it.
+bool ble_worker_gave_up_radio();
+
 /// For these two the caller holds the worker's lock. The first leaves the state Advertising, or
 /// Error if it returns false.
 bool ble_worker_start_advertising(BleWorker* worker);
@@ -123,10 +126,13 @@ void ble_worker_stop_advertising();
 template <typename Change>
 void ble_worker_change_advertising(BleWorker* worker, const Change& change) {
     const kova::LockGuard lock{worker->lock};
-    if(worker->state == BleWorkerStateAdvertising) ble_worker_stop_advertising();
+    const bool advertises = !ble_worker_gave_up_radio();
+    if(advertises && worker->state == BleWorkerStateAdvertising) ble_worker_stop_advertising();
     change();
     // A phone may have connected just before the stop.
-    if(worker->state == BleWorkerStateAdvertising) ble_worker_start_advertising(worker);
+    if(advertises && worker->state == BleWorkerStateAdvertising) {
+        ble_worker_start_advertising(worker);
+    }
 }
 
 // The rest runs on "BleWorker".
