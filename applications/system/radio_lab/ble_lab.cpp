@@ -27,9 +27,11 @@ std::optional<SlWifiFirmwareVersion> show_firmware_version(CliShell* shell, cons
 }
 
 bool show_local_address(CliShell* shell, const char* failure, const char* success) {
-    RsiAddress local_dev_addr;
-    if(!check(shell, rsi_bt_get_local_device_address(local_dev_addr.data()), failure)) return false;
-    notify(shell, success, rsi_6byte_dev_address_to_ascii(local_dev_addr).data());
+    RsiAddress rsi_app_resp_get_dev_addr;
+    if(!check(shell, rsi_bt_get_local_device_address(rsi_app_resp_get_dev_addr.data()), failure)) {
+        return false;
+    }
+    notify(shell, success, rsi_6byte_dev_address_to_ascii(rsi_app_resp_get_dev_addr).data());
     return true;
 }
 
