@@ -175,6 +175,15 @@ def test_the_hosts_scans_are_answered_after_the_operators(shell, device, air):
             assert [network.ssid for network in wifi.scan()] == ["home"]
 
 
+def test_an_operators_scan_that_the_radio_refuses_leaves_the_hosts_scan_alone(shell, device, air):
+    air.add_access_point("home")
+    wifi = Wifi(device)
+    wifi.request(Request.SCAN)
+    device.run(20)
+    assert Lab(shell).run("wifi_cli_test wifi_scan") == "Failed to scan Wi-Fi: 0x10002"
+    assert wifi.response()[:2] == (Request.SCAN, Status.OK)
+
+
 def test_ble_cannot_be_started_without_its_radio(lab, device):
     ble = Ble(device)
     assert not ble.command(Command.INIT).result

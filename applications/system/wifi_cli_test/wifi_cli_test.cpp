@@ -132,11 +132,7 @@ void show_scan_results(const sl_wifi_scan_result_t& results) {
     printf("End");
 }
 
-sl_status_t run_scan(Scan& scan) {
-    const sl_status_t status =
-        sl_wifi_start_scan(kSlWifiClient24GhzInterface, nullptr, &default_wifi_scan_configuration);
-    if(status != kSlStatusInProgress) return status;
-
+sl_status_t wait_for_results(Scan& scan) {
     puts("Scanning...\r");
     if(kova_semaphore_acquire(scan.scan_results_complete.get(), kScanTimeoutMs) != KovaStatusOk) {
         return kSlStatusTimeout;
@@ -146,12 +142,18 @@ sl_status_t run_scan(Scan& scan) {
 }
 
 sl_status_t wifi_scan_command_handler() {
-    const auto scan = std::make_unique<Scan>();
+    // The callback is taken only once the radio has accepted the scan: one that it refuses, since
+    // the Wi-Fi service's scan runs, leaves that scan's results to the service. No result can come
+    // before the radio has listened on a channel.
     sl_status_t status =
-        sl_wifi_set_callback(kSlWifiScanResultEvents, scan_callback_handler, scan.get());
+        sl_wifi_start_scan(kSlWifiClient24GhzInterface, nullptr, &default_wifi_scan_configuration);
+    if(status != kSlStatusInProgress) return status;
+
+    const auto scan = std::make_unique<Scan>();
+    status = sl_wifi_set_callback(kSlWifiScanResultEvents, scan_callback_handler, scan.get());
     if(status != kSlStatusOk) return status;
 
-    status = run_scan(*scan);
+    status = wait_for_results(*scan);
     // A report that comes late must not find the buffer.
     sl_wifi_set_callback(kSlWifiScanResultEvents, nullptr, nullptr);
     return status;
