@@ -175,13 +175,18 @@ def test_the_hosts_scans_are_answered_after_the_operators(shell, device, air):
             assert [network.ssid for network in wifi.scan()] == ["home"]
 
 
-def test_an_operators_scan_that_the_radio_refuses_leaves_the_hosts_scan_alone(shell, device, air):
+def test_a_scan_that_the_radio_refuses_leaves_the_running_one_its_results(shell, device, air):
     air.add_access_point("home")
     wifi = Wifi(device)
     wifi.request(Request.SCAN)
     device.run(20)
     assert Lab(shell).run("wifi_cli_test wifi_scan") == "Failed to scan Wi-Fi: 0x10002"
     assert wifi.response()[:2] == (Request.SCAN, Status.OK)
+
+    shell.type("wifi_cli_test wifi_scan\r")
+    shell.read_until("Scanning...")
+    assert refusal(wifi.scan) == Status.SCAN_NOT_POSSIBLE
+    assert "1 scan results:" in shell.read_until(">: ")
 
 
 def test_ble_cannot_be_started_without_its_radio(lab, device):

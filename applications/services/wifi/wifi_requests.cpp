@@ -31,10 +31,12 @@ sl_status_t wifi_scan_request_handler(Wifi* wifi, const WifiRequest*, WifiRespon
     SlWifiScanConfiguration configuration = default_wifi_scan_configuration;
     configuration.type = kSlWifiScanExtended;
 
-    // A laboratory command may have taken the callback, or booted the radio anew.
-    sl_status_t status = wifi_listen_for_scans(wifi);
-    if(status == kSlStatusOk) {
-        status = sl_wifi_start_scan(kSlWifiClient24GhzInterface, nullptr, &configuration);
+    // A laboratory command may have taken the callback, or booted the radio anew. The callback is
+    // taken back only once the radio has accepted the scan: while the operator's runs, its results
+    // are the operator's. No result can come before the radio has listened on a channel.
+    sl_status_t status = sl_wifi_start_scan(kSlWifiClient24GhzInterface, nullptr, &configuration);
+    if(status == kSlStatusInProgress) {
+        if(const sl_status_t listening = wifi_listen_for_scans(wifi)) status = listening;
     }
     if(status == kSlStatusInProgress) {
         wifi->scan_in_progress = true;
