@@ -31,7 +31,8 @@ bool show_local_address(CliShell* shell, const char* failure, const char* succes
     if(!check(shell, rsi_bt_get_local_device_address(rsi_app_resp_get_dev_addr.data()), failure)) {
         return false;
     }
-    notify(shell, success, rsi_6byte_dev_address_to_ascii(rsi_app_resp_get_dev_addr).data());
+    const RsiAddressText local_dev_addr = rsi_6byte_dev_address_to_ascii(rsi_app_resp_get_dev_addr);
+    notify(shell, success, local_dev_addr.data());
     return true;
 }
 
