@@ -46,7 +46,11 @@ sl_status_t rsi_ble_notify(const RsiAddress& peer, uint16_t handle, std::span<co
 sl_status_t rsi_ble_indicate_value(const RsiAddress& peer, uint16_t handle,
                                    std::span<const uint8_t> value);
 
-/// Answers the write request that the phone waits on: with success if `error` is zero.
+/// The error for a write whose length the attribute cannot take.
+inline constexpr uint8_t kRsiBleInvalidValueLength = 0x0D;
+
+/// Answers the write request that the phone waits on: with success if `error` is zero, or else
+/// with that error.
 sl_status_t rsi_ble_gatt_write_response(const RsiAddress& peer, uint8_t error);
 
 /// Offers the phone an MTU. The MTU event tells what was agreed.

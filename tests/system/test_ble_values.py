@@ -102,11 +102,11 @@ def test_a_write_amid_indications_of_the_same_service(ble, phone, device):
     assert phone.outcome("write")
 
 
-def test_an_empty_or_oversized_write_is_answered_and_goes_no_further(ble, phone):
+def test_an_empty_or_oversized_write_is_refused_and_goes_no_further(ble, phone):
     assert passes_through(ble, phone, UART_COUNT, b"good")
     for characteristic, size in (UART_COUNT, 0), (UART_COUNT, 5), (UART_RX, 238), (HM10_RX, 500):
-        assert phone.write(characteristic.uuid, b"x" * size)
-    assert ble.receive_all() == []
+        assert not phone.write(characteristic.uuid, b"x" * size)
+    assert ble.receive_all() == [] and not phone.was_dropped()
     assert [phone.read(c.uuid) for c in (UART_COUNT, HM10_RX)] == [b"good", b"rx"]
     assert passes_through(ble, phone, UART_RX, LONGEST)
 

@@ -60,14 +60,21 @@ bool ble_worker_send_chunk(BleWorker* worker, uint16_t handle, std::span<const u
     return true;
 }
 
-void answer_write(const BleWorker* worker) {
-    if(const sl_status_t status = rsi_ble_gatt_write_response(worker->remote_dev_address, 0)) {
+void answer_write(const BleWorker* worker, uint8_t error = 0) {
+    if(const sl_status_t status = rsi_ble_gatt_write_response(worker->remote_dev_address, error)) {
         KOVA_LOG_W(TAG, "Recv fail %08lX", status);
     }
 }
 
-/// Returns whether the write has left a value for the host.
-bool store_write(BleWorker* worker, const BleServiceEntry& entry, const RsiBleWriteEvent& event) {
+/// What has become of a phone's write.
+enum class Written : uint8_t {
+    ForTheHost,
+    Subscription,
+    WrongLength,
+};
+
+Written store_write(BleWorker* worker, const BleServiceEntry& entry,
+                    const RsiBleWriteEvent& event) {
     const kova::LockGuard lock{entry.service->service_lock};
     BleCharacteristicObject* characteristic = entry.service->chars[entry.char_index];
     const std::span value = at_most(event.value, event.length);
@@ -75,7 +82,7 @@ bool store_write(BleWorker* worker, const BleServiceEntry& entry, const RsiBleWr
     if(ble_characteristic_is_cccd_handle(characteristic, event.handle)) {
         ble_characteristic_set_cccd_value(characteristic, value.empty() ? 0 : value.front());
         if(event.handle == kUartTxCccdHandle) KOVA_LOG_W(TAG, "Subscribed!");
-        return false;
+        return Written::Subscription;
     }
     if(!ble_characteristic_size_fits(value.size(),
                                      ble_characteristic_get_max_data_size(characteristic))) {
@@ -83,11 +90,11 @@ bool store_write(BleWorker* worker, const BleServiceEntry& entry, const RsiBleWr
                    ble_characteristic_get_config(characteristic)->name);
         // The radio has taken it for the value that it answers reads with.
         set_local_value(event.handle, ble_characteristic_get_data(characteristic));
-        return false;
+        return Written::WrongLength;
     }
     ble_characteristic_set_data(characteristic, value);
     worker->unconfirmed_handle = event.handle;
-    return true;
+    return Written::ForTheHost;
 }
 
 void handle_write_request(BleWorker* worker, const RsiBleWriteEvent& event) {
@@ -98,8 +105,10 @@ void handle_write_request(BleWorker* worker, const RsiBleWriteEvent& event) {
     }
 
     kova_check(kova_semaphore_acquire(worker->receive_sem, KovaWaitForever) == KovaStatusOk);
-    if(store_write(worker, *entry, event)) return ble_service_enqueue_run(entry->service);
-    answer_write(worker);
+    const Written written = store_write(worker, *entry, event);
+    if(written == Written::ForTheHost) return ble_service_enqueue_run(entry->service);
+    // Success would have the phone believe that the value was kept.
+    answer_write(worker, written == Written::WrongLength ? kRsiBleInvalidValueLength : 0);
     kova_semaphore_release(worker->receive_sem);
 }
 
