@@ -218,11 +218,11 @@ def test_enable_tells_whether_advertising_has_started(ble, device):
     assert phone.connect()
     device.command("fail rsi_ble_start_advertising_with_values 1 2")
     phone.disconnect()
-    ble.report()
+    assert ble.report() == ble.status() == READY
     assert ble.command(Command.ENABLE) == Reply(0)
-    assert advertising(device) is None
+    assert advertising(device) is None and ble.status() == READY
     assert ble.command(Command.ENABLE) == Reply(1)
-    assert phone.connect()
+    assert ble.status() == ADVERTISING and phone.connect()
 
 
 def test_disable_leaves_nothing_of_a_connection(ble, phone, device):

@@ -46,12 +46,24 @@ void put_status(BleIntercomFrameGeneric* frame, const Ble* ble) {
     frame->assign(wire::bytes_of(status));
 }
 
+/// The state while the device does not advertise.
+BleServiceState ble_silent_state(const Ble* ble) {
+    // Until the services have all become ready, which the hook waits for, the state stays Reset.
+    return ble->service_post_process_callback ? BleServiceStateReset : BleServiceStateReady;
+}
+
 // Runs on "BleWorker". The report has a frame of its own: to wait for the mailbox while holding the
 // lock would cost the host whatever command is in it.
 void ble_connection_changed_callback(void* context, bool connected, const RsiAddressText& address) {
     auto* ble = static_cast<Ble*>(context);
     const kova::LockGuard lock{ble->ble_lock};
-    ble->state = connected ? BleServiceStateConnected : BleServiceStateAdvertising;
+    if(connected) {
+        ble->state = BleServiceStateConnected;
+    } else {
+        // The host is to hear that it must enable advertising again.
+        ble->state =
+            ble_worker_advertising_failed() ? ble_silent_state(ble) : BleServiceStateAdvertising;
+    }
     ble->remote_device_address = address;
 
     BleIntercomFrameGeneric report{.header = {.command = BleCommandSetStatus, .result = true}};
@@ -91,8 +103,7 @@ bool ble_command_disable_request(BleIntercomFrameGeneric* frame, Ble* ble) {
     ble_worker_stop();
     kova_check(kova_mutex_acquire(ble->ble_lock, KovaWaitForever) == KovaStatusOk);
 
-    // Until the services have all become ready, which the hook waits for, the state stays Reset.
-    ble->state = ble->service_post_process_callback ? BleServiceStateReset : BleServiceStateReady;
+    ble->state = ble_silent_state(ble);
     ble->remote_device_address = {};
     return reply_without_data(frame, ble, true);
 }

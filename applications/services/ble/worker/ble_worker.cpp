@@ -202,6 +202,10 @@ bool ble_worker_start() {
     return true;
 }
 
+bool ble_worker_advertising_failed() {
+    return ble_worker_instance->state == BleWorkerStateError;
+}
+
 void ble_worker_stop() {
     BleWorker* worker = ble_worker_instance;
     if(worker->state == BleWorkerStateIdle) return;

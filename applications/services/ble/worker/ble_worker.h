@@ -27,6 +27,9 @@ void ble_worker_init(BleConnectionStateChanged callback, void* context);
 /// Starts advertising. Returns false if the device then neither advertises nor is connected.
 bool ble_worker_start();
 
+/// Whether advertising could not be started again when the last phone left. Only a start retries.
+bool ble_worker_advertising_failed();
+
 /// Ends the advertising or the connection, and waits for the thread to end, which may first have to
 /// call the status callback. Does nothing if the worker is idle.
 void ble_worker_stop();
