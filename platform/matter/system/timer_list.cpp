@@ -17,13 +17,11 @@ TimerNode* TimerPool::Create(Layer& layer, Clock::Timestamp wakeTime, TimerCallb
     const auto node = std::ranges::find(mNodes, nullptr, &TimerNode::layer);
     if(node == mNodes.end()) return nullptr;
     *node = {.wakeTime = wakeTime, .layer = &layer, .callback = callback, .context = context};
-    mHighWatermark = std::max(mHighWatermark, ++mInUse);
     return &*node;
 }
 
 void TimerPool::Release(TimerNode& node) {
     node = {};
-    --mInUse;
 }
 
 void TimerPool::Invoke(TimerNode& node) {

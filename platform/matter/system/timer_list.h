@@ -28,13 +28,8 @@ public:
     /// Releases the node and then calls it back, so that the callback can have the node again.
     void Invoke(TimerNode& node);
 
-    size_t InUse() const { return mInUse; }
-    size_t HighWatermark() const { return mHighWatermark; }
-
 private:
     std::array<TimerNode, kCapacity> mNodes{};
-    size_t mInUse = 0;
-    size_t mHighWatermark = 0;
 };
 
 /// Timers in the order in which they come due; those due together, in the order of their adding.
