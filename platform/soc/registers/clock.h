@@ -11,7 +11,6 @@ namespace soc::clock {
 inline constexpr uint32_t kUlpReferenceHz = 32'000'000;
 
 /// The three M4 clock-enable registers. Reading `kGateSet` gives the gates that are on.
-inline constexpr unsigned kM4GateRegisters = 3;
 inline constexpr Register kGateSet{Block::Clock, 0};
 inline constexpr Register kGateClear{Block::Clock, 1};
 /// The ULP clock-enable register, which is written as a whole.
