@@ -55,7 +55,6 @@ public:
     Thread(const Thread&) = delete;
     ~Thread();
 
-    KovaThread* get() const { return thread_; }
     KovaThreadId id() const { return kova_thread_get_id(thread_); }
     void join() { kova_thread_join(thread_); }
 
