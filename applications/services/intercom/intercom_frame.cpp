@@ -38,6 +38,13 @@ uint32_t fold_words(const uint8_t* bytes, const uint8_t* end) {
     return folded;
 }
 
+// Passphrases travel on the Wi-Fi control channel, private keys in the shell's `crypto write` lines
+// and in the key store's backups. No log may show them.
+bool carries_secrets(IntercomChannelId channel_id) {
+    return channel_id == IntercomChannelIdWifiControl || channel_id == IntercomChannelIdCli ||
+           channel_id == IntercomChannelIdCryptoBackup;
+}
+
 } // namespace
 
 uint16_t intercom_crc16(std::span<const uint8_t> bytes) {
@@ -69,10 +76,8 @@ void intercom_dump_frame(const IntercomFrame* frame) {
     const kova::Owned<KovaString> text{kova_string_alloc()};
     kova_string_printf(text.get(), "chan : %hhu\r\nsize : %hu\r\ndata : \r\n", frame->channel_id,
                        frame->data_size);
-    // The Wi-Fi control channel carries passphrases, which no log may show. A frame that fails its
-    // check may have come on that channel with its channel byte damaged.
-    const bool hidden =
-        frame->channel_id == IntercomChannelIdWifiControl || !intercom_frame_is_valid(frame);
+    // A frame that fails its check may have come on such a channel with its channel byte damaged.
+    const bool hidden = carries_secrets(frame->channel_id) || !intercom_frame_is_valid(frame);
     for(size_t i = 0; i < kIntercomFrameDataSize; i++) {
         if(i > 0 && i % kDumpBytesPerLine == 0) kova_string_cat_str(text.get(), "\r\n");
         if(hidden) {

@@ -62,7 +62,7 @@ bool intercom_frame_is_valid(const IntercomFrame* frame);
 /// The name of a channel below `IntercomChannelIdMax`, for the log.
 const char* intercom_channel_id_name(IntercomChannelId channel_id);
 
-/// Writes the whole frame to the log output in hexadecimal, but for the data of the Wi-Fi control
-/// channel, which may hold a passphrase, and of a frame that fails its check, whose channel is
-/// unsure.
+/// Writes the whole frame to the log output in hexadecimal, but for the data of the channels that
+/// carry passphrases and keys (Wi-Fi control, shell, key-store backup), and of a frame that fails
+/// its check, whose channel is unsure.
 void intercom_dump_frame(const IntercomFrame* frame);

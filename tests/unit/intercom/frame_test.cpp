@@ -1,9 +1,12 @@
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "applications/services/intercom/intercom_frame.h"
+#include "tests/unit/harness/harness.h"
 
 namespace {
 
@@ -41,6 +44,37 @@ TEST(IntercomFrame, CheckCoversTheHeaderAndTheDataButNotThePadding) {
         bytes[i] ^= 1;
         EXPECT_EQ(intercom_frame_is_valid(&frame), is_padding) << "byte " << i;
         bytes[i] ^= 1;
+    }
+}
+
+TEST(IntercomFrame, DumpShowsEveryDataByteButOnChannelsThatCarrySecrets) {
+    const auto rows_of = [](const std::string& cell) {
+        std::string rows;
+        for(size_t i = 0; i < kIntercomFrameDataSize; i++) {
+            rows += (i > 0 && i % 32 == 0 ? "\r\n" : "") + cell;
+        }
+        return rows;
+    };
+    const std::string shown = "AB " + rows_of("00 ").substr(3);
+    const std::string hidden = rows_of("** ");
+
+    for(int channel = 0; channel < IntercomChannelIdMax; channel++) {
+        const bool is_secret = channel == IntercomChannelIdWifiControl ||
+                               channel == IntercomChannelIdCli ||
+                               channel == IntercomChannelIdCryptoBackup;
+        for(const bool is_valid : {true, false}) {
+            IntercomFrame frame{static_cast<IntercomChannelId>(channel), 1, {0xAB}, 0};
+            frame.check = intercom_frame_get_checksum(&frame) ^ (is_valid ? 0 : 1);
+            harness::take_log();
+            intercom_dump_frame(&frame);
+
+            char tail[32];
+            std::snprintf(tail, sizeof(tail), "\r\ncheck: 0x%04X\r\n", frame.check);
+            const std::string rows = is_secret || !is_valid ? hidden : shown;
+            EXPECT_EQ(harness::take_log(), "chan : " + std::to_string(channel) +
+                                               "\r\nsize : 1\r\ndata : \r\n" + rows + tail)
+                << "channel " << channel << (is_valid ? "" : ", bad check");
+        }
     }
 }
 
