@@ -5,6 +5,7 @@ import re
 import pytest
 
 from tools.host import ChannelId, Device
+from tools.host.channels.shell import Shell
 from tools.host.channels.sl_info import SlInfo
 
 # Patterns, in the order of the report, for a chip whose boot record is all zeros.
@@ -42,6 +43,13 @@ FROM_THE_RADIO = ["sl_nwp_firmware", "sl_ble_mac", "sl_wifi_mac"]
 
 def test_a_late_host_gets_every_property_in_order(cold_device):
     cold_device.link.handshake()
+    for channel in set(ChannelId) - {ChannelId.SL_INFO, ChannelId.META}:
+        cold_device.link.announce(channel)
+    # Meanwhile the rest of the device serves, command after command.
+    shell = Shell(cold_device)
+    shell.spawn()
+    for _ in range(3):
+        assert shell.run("uptime").startswith("Uptime: ")
     cold_device.run(3000)
     assert SlInfo(cold_device).receive_all() == []
 

@@ -7,11 +7,13 @@
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
 #include "lib/kova/core/record.h"
+#include "lib/kova/core/thread.h"
 #include "targets/k71/kova_hal/kova_hal_info.h"
 
 namespace {
 
 constexpr char TAG[] = "SlInfo";
+constexpr uint32_t kStackSize = 2048;
 
 void sl_info_property_callback(const char* key, const char* value, bool last, void* context) {
     SlInfoIntercomFrame frame = {};
@@ -29,9 +31,22 @@ void sl_info_send_data(IntercomChannel* channel) {
     KOVA_LOG_D(TAG, "Info sent");
 }
 
-} // namespace
-
-void sl_info_on_system_start() {
+int32_t sl_info_thread(void*) {
     const kova::Record<Intercom> intercom{RECORD_INTERCOM};
     sl_info_send_data(intercom_channel_open(intercom, IntercomChannelIdSlInfo, nullptr, nullptr));
+    return 0;
+}
+
+void free_when_stopped(KovaThread* thread, KovaThreadState state, void*) {
+    if(state == KovaThreadStateStopped) kova_thread_free(thread);
+}
+
+} // namespace
+
+// The host may announce the channel late, or never. "Init" clears away every finished thread once
+// the start hooks are done, so the report waits in a thread of its own rather than in this hook.
+void sl_info_on_system_start() {
+    KovaThread* thread = kova_thread_alloc_ex(TAG, kStackSize, sl_info_thread, nullptr);
+    kova_thread_set_state_callback(thread, free_when_stopped);
+    kova_thread_start(thread);
 }

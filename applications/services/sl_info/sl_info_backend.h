@@ -1,5 +1,6 @@
 /// The chip information report, which the host gets once at each start.
 #pragma once
 
-/// The start hook. It returns when the link has taken the last property.
+/// The start hook. It starts the thread "SlInfo", which sends the report once the host has
+/// announced the channel, and ends.
 void sl_info_on_system_start();
