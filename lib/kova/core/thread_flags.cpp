@@ -1,5 +1,5 @@
 #include "lib/kova/core/kernel_i.h"
-#include "lib/kova/core/thread.h"
+#include "lib/kova/core/thread_i.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ uint32_t kova_thread_flags_set(KovaThreadId id, uint32_t flags) {
 
 uint32_t kova_thread_flags_wait(uint32_t flags, uint32_t options, KovaWait timeout) {
     if(kova::in_interrupt()) return KovaFlagErrorISR;
+    rtos::Task& task = kova::this_thread().container;
     if(flags & KovaFlagError) return KovaFlagErrorParameter;
 
-    rtos::Task& task = *rtos::current_task();
     const uint32_t to_clear = (options & KovaFlagNoClear) ? 0 : flags;
     const uint32_t start = kova_get_tick();
     KovaWait remaining = timeout;

@@ -23,6 +23,28 @@ KovaThread* make_worker(int* runs = nullptr) {
     return kova_thread_alloc_ex("Worker", 1024, count_run, runs);
 }
 
+// Runs `body` in a kernel task that has no thread object, as the kernel's own tasks have none.
+void in_plain_task(const std::function<void()>& body) {
+    static rtos::Task record;
+    static std::array<rtos::StackWord, 1024> stack;
+    struct Job {
+        const std::function<void()>& body;
+        bool done = false;
+    } job{body};
+
+    const auto run = [](void* argument) {
+        auto& own = *static_cast<Job*>(argument);
+        own.body();
+        own.done = true;
+        rtos::suspend_task(*rtos::current_task());
+    };
+    rtos::create_task(record, run, &job, "Plain", KovaThreadPriorityHigh, stack);
+    while(!job.done) {
+        kova_delay_tick(1);
+    }
+    rtos::delete_task(record);
+}
+
 TEST(Thread, EachStateIsAnnouncedByTheThreadThatBringsItAbout) {
     static std::vector<std::pair<KovaThreadState, std::string>> changes;
     int runs = 0;
@@ -71,6 +93,13 @@ TEST(Thread, TheApplicationIdIsInherited) {
         });
         return 0;
     };
+    in_plain_task([] {
+        EXPECT_EQ(kova_thread_get_current(), nullptr);
+        EXPECT_STREQ(kova_thread_get_appid(kova_thread_get_current_id()), "system");
+        const kova::Owned<KovaThread> orphan{kova_thread_alloc()};
+        EXPECT_STREQ(orphan->appid, "unknown");
+    });
+
     for(const char* appid : {"lights", static_cast<const char*>(nullptr)}) {
         std::string inherited;
         const kova::Owned<KovaThread> parent{
@@ -144,6 +173,8 @@ TEST(ThreadFlags, BadCallsAreRefused) {
     EXPECT_EQ(kova_thread_flags_wait(KovaFlagError, KovaFlagWaitAny, 0), KovaFlagErrorParameter);
     harness::in_interrupt(
         [] { EXPECT_EQ(kova_thread_flags_wait(1, KovaFlagWaitAny, 0), KovaFlagErrorISR); });
+    EXPECT_CRASH(in_plain_task([] { kova_thread_flags_wait(1, KovaFlagWaitAny, 0); }),
+                 "\\[Plain] kova_check failed");
 }
 
 const KovaThreadListItem* find(KovaThreadList* list, std::string_view name) {
