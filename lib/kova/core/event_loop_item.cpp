@@ -98,8 +98,12 @@ bool kova_event_loop_is_subscribed(KovaEventLoop* loop, KovaEventLoopObject* obj
 
 void kova_event_loop_link_notify(KovaEventLoopLink* link, KovaEventLoopEvent event) {
     kova_assert(link);
+    if(!(event & KovaEventLoopEventMask)) kova_crash();
+
+    // An event may name both kinds; each watcher hears of its own.
     const kova::CriticalSection critical;
-    if(KovaEventLoopItem* item = slot_of(*link, event)) make_ready(*item);
+    if(event & KovaEventLoopEventIn && link->item_in) make_ready(*link->item_in);
+    if(event & KovaEventLoopEventOut && link->item_out) make_ready(*link->item_out);
 }
 
 void kova::event_loop::serve_ready_item(KovaEventLoop& loop) {

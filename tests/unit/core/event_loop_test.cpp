@@ -27,6 +27,17 @@ void call_for_object(KovaEventLoopObject*, void* action) {
     call(action);
 }
 
+/// An object of the test's own, whose link the test notifies by hand.
+struct Watched {
+    KovaEventLoopLink event_loop_link;
+};
+
+uint32_t none(const Watched*) {
+    return 0;
+}
+
+const KovaEventLoopContract& kWatchedContract = kova::kContractOf<Watched, none, none>;
+
 class EventLoop : public testing::Test {
 protected:
     /// A context for `call` that lasts as long as the test.
@@ -143,6 +154,27 @@ TEST_F(EventLoop, ACallbackMayReplaceItselfAndCancelAnotherThatIsReady) {
     watch(second, KovaEventLoopEventIn, [&] { trace += *second.get(0); });
     run_for(5);
     EXPECT_EQ(trace, "old a");
+    kova_event_loop_free(loop);
+}
+
+TEST_F(EventLoop, ANotificationOfBothKindsReachesTheWatcherOfEach) {
+    Watched filled;
+    Watched emptied;
+    kova::subscribe(loop, &filled, kWatchedContract,
+                    KovaEventLoopEventIn | KovaEventLoopEventFlagEdge, call_for_object,
+                    keep([&] { trace += "in "; }));
+    kova::subscribe(loop, &emptied, kWatchedContract,
+                    KovaEventLoopEventOut | KovaEventLoopEventFlagEdge, call_for_object,
+                    keep([&] { trace += "out "; }));
+    kova_event_loop_link_notify(&filled.event_loop_link, KovaEventLoopEventMask);
+    kova_event_loop_link_notify(&emptied.event_loop_link, KovaEventLoopEventMask);
+    run_for(2);
+    EXPECT_EQ(trace, "in out ");
+
+    EXPECT_CRASH(kova_event_loop_link_notify(&filled.event_loop_link, KovaEventLoopEventFlagEdge),
+                 "Fatal Error");
+    kova_event_loop_unsubscribe(loop, &filled);
+    kova_event_loop_unsubscribe(loop, &emptied);
     kova_event_loop_free(loop);
 }
 
