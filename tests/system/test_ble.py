@@ -225,6 +225,20 @@ def test_enable_tells_whether_advertising_has_started(ble, device):
     assert ble.status() == ADVERTISING and phone.connect()
 
 
+@pytest.mark.parametrize(
+    "command, data, result",
+    [(Command.SET_DEVICE_NAME, b"Renamed\0", 1), (Command.FORGET_PAIRING, b"", 0)],
+)
+def test_a_command_that_cannot_restart_advertising_leaves_the_state_ready(
+    ble, device, command, data, result
+):
+    device.command("fail rsi_ble_start_advertising_with_values 1")
+    assert ble.command(command, data) == Reply(result, data)
+    assert advertising(device) is None and ble.status() == READY
+    assert ble.command(Command.ENABLE) == Reply(1)
+    assert ble.status() == ADVERTISING and advertising(device)
+
+
 def test_disable_leaves_nothing_of_a_connection(ble, phone, device):
     assert phone.pair() and phone.do("mtu", 240) and phone.subscribe(UART_TX.uuid)
     ble.report()

@@ -52,6 +52,12 @@ BleServiceState ble_silent_state(const Ble* ble) {
     return ble->service_post_process_callback ? BleServiceStateReset : BleServiceStateReady;
 }
 
+/// After a change that has had to start advertising again. The host is to learn from the state
+/// that it must enable advertising again.
+void ble_check_advertising(Ble* ble) {
+    if(ble_worker_advertising_failed()) ble->state = ble_silent_state(ble);
+}
+
 // Runs on "BleWorker". The report has a frame of its own: to wait for the mailbox while holding the
 // lock would cost the host whatever command is in it.
 void ble_connection_changed_callback(void* context, bool connected, const RsiAddressText& address) {
@@ -60,9 +66,8 @@ void ble_connection_changed_callback(void* context, bool connected, const RsiAdd
     if(connected) {
         ble->state = BleServiceStateConnected;
     } else {
-        // The host is to hear that it must enable advertising again.
-        ble->state =
-            ble_worker_advertising_failed() ? ble_silent_state(ble) : BleServiceStateAdvertising;
+        ble->state = BleServiceStateAdvertising;
+        ble_check_advertising(ble);
     }
     ble->remote_device_address = address;
 
@@ -114,7 +119,9 @@ bool ble_command_get_status_request(BleIntercomFrameGeneric* frame, Ble* ble) {
 }
 
 bool ble_command_forget_pairing_request(BleIntercomFrameGeneric* frame, Ble* ble) {
-    return reply(frame, ble, ble_worker_forget_pairing());
+    const bool deleted = ble_worker_forget_pairing();
+    ble_check_advertising(ble);
+    return reply(frame, ble, deleted);
 }
 
 bool ble_command_set_device_name_request(BleIntercomFrameGeneric* frame, Ble* ble) {
@@ -122,6 +129,7 @@ bool ble_command_set_device_name_request(BleIntercomFrameGeneric* frame, Ble* bl
     const std::string_view text{reinterpret_cast<const char*>(frame->data.data()),
                                 frame->header.data_size};
     ble_worker_set_name(text.substr(0, text.find('\0')));
+    ble_check_advertising(ble);
     return reply(frame, ble, true);
 }
 
