@@ -234,6 +234,7 @@ def test_the_hosts_ble_requests_leave_a_laboratory_test_alone(shell, device, sta
     assert not ble.command(Command.SET_DEVICE_NAME, b"name").result
     ble.command(Command.FORGET_PAIRING)
     ble.command(Command.DISABLE)
+    assert "RPA disabled" not in device.log and "line 278" not in device.log
     if started_before:
         assert ble.update(BATTERY_LEVEL, b"\1") == (0, b"The radio is down")
     assert advertising(device) == echoing

@@ -107,7 +107,8 @@ bool ble_worker_forget_pairing() {
     BleWorker* worker = ble_worker_instance;
     bool deleted = false;
     ble_worker_change_advertising(worker, [&] {
-        ble_security_rpa_disable();
+        // The radio may be a laboratory test's by now.
+        if(!ble_worker_gave_up_radio()) ble_security_rpa_disable();
         deleted = ble_security_delete_data(worker->security_data);
         worker->pairing_info_available = false;
     });
