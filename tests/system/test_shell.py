@@ -223,11 +223,21 @@ def test_every_way_to_end_a_session_leaves_nothing_behind(shell):
     assert free_heap(shell) == pytest.approx(before, abs=96)
 
 
-def test_keystrokes_before_a_session_wait_for_it(device):
+def test_keystrokes_wait_for_the_next_session_unless_one_ends_after_them(device):
     shell = Shell(device)
+    shell.type("echo dropped\r")
+    shell.send(b"\x40")
     shell.type("echo early\r")
     shell.send(b"\x00")
-    shell.read_until("\r\nearly\r\n")
+    assert "dropped" not in shell.read_until("\r\nearly\r\n")
+
+    # A host that starts again at once, while the last session is still ending.
+    shell.type("top 100\r")
+    shell.read_until("%CPU")
+    shell.send(b"\x40")
+    shell.send(b"\x00")
+    shell.type("echo again\r")
+    shell.read_until("\r\nagain\r\n")
 
 
 def test_host_that_breaks_the_protocol_is_ignored(shell):

@@ -15,8 +15,10 @@ constexpr char RECORD_CLI_INTERCOM[] = "cli_intercom";
 void store_keystrokes(CliIntercom* instance, std::span<const uint8_t> keys) {
     const bool has_warned = instance->rx_patience.has_run_out();
     const bool stored = instance->rx_patience.offer([&](KovaWait timeout) {
-        return kova_stream_buffer_send(instance->intercom_rx_stream, keys.data(), keys.size(),
-                                       timeout) == keys.size();
+        const size_t sent = kova_stream_buffer_send(instance->intercom_rx_stream, keys.data(),
+                                                    keys.size(), timeout);
+        instance->keystrokes_stored += sent;
+        return sent == keys.size();
     });
     if(!stored && !has_warned) KOVA_LOG_W(TAG, "The shell is not reading, dropping input");
 }
@@ -55,15 +57,16 @@ void cli_intercom_intercom_event_callback(const void* message, void* context) {
 
 void cli_intercom_msg_handler(KovaEventLoopObject*, void* context) {
     auto* const instance = static_cast<CliIntercom*>(context);
-    switch(instance->msg_queue.get()->type) {
+    const CliIntercomInternalEvent event = *instance->msg_queue.get();
+    switch(event.type) {
     case CliIntercomInternalEventTypeProtocolSpawn:
         KOVA_LOG_D(TAG, "ProtocolSpawn");
         return cli_intercom_do_protocol_spawn(instance);
     case CliIntercomInternalEventTypeProtocolDisconnect:
         KOVA_LOG_D(TAG, "ProtocolDisconnect");
-        return cli_intercom_handle_disconnect(instance);
+        return cli_intercom_handle_disconnect(instance, event.keystrokes_before);
     case CliIntercomInternalEventTypeIntercomDesync:
-        return cli_intercom_handle_disconnect(instance);
+        return cli_intercom_handle_disconnect(instance, event.keystrokes_before);
     }
 }
 
@@ -93,7 +96,9 @@ CliIntercom* cli_intercom_alloc() {
 } // namespace
 
 void cli_intercom_post(CliIntercom* instance, CliIntercomInternalEventType type) {
-    if(!instance->msg_queue.put({type}, 0)) KOVA_LOG_W(TAG, "Too many events, dropping one");
+    if(!instance->msg_queue.put({type, instance->keystrokes_stored}, 0)) {
+        KOVA_LOG_W(TAG, "Too many events, dropping one");
+    }
 }
 
 int32_t cli_intercom_srv(void*) {

@@ -20,6 +20,8 @@ enum CliIntercomInternalEventType : uint8_t {
 
 struct CliIntercomInternalEvent {
     CliIntercomInternalEventType type;
+    /// The keystrokes stored before it happened. An end of session drops these and no later ones.
+    uint32_t keystrokes_before;
 };
 
 struct CliIntercom {
@@ -35,6 +37,10 @@ struct CliIntercom {
     KovaStreamBuffer* intercom_rx_stream = kova_stream_buffer_alloc(kRxStreamSize, 1);
     IntercomRxPatience rx_patience{};
 
+    // Counted since the start, and compared by their difference, so that they may wrap around.
+    std::atomic<uint32_t> keystrokes_stored = 0; ///< By the link's receive thread.
+    uint32_t keystrokes_taken = 0;               ///< By the service's thread.
+
     // The session. All three are null while there is none.
     kova::Owned<PipeSide> own_pipe;
     kova::Owned<CliShell> cli_shell;
@@ -49,7 +55,8 @@ void cli_intercom_post(CliIntercom* instance, CliIntercomInternalEventType type)
 
 // These are for the service's thread.
 void cli_intercom_do_protocol_spawn(CliIntercom* instance);
-void cli_intercom_handle_disconnect(CliIntercom* instance);
+/// Ends the session, if there is one, and drops the keystrokes stored before `keystrokes_before`.
+void cli_intercom_handle_disconnect(CliIntercom* instance, uint32_t keystrokes_before);
 void cli_intercom_drain_rx_to_pipe(CliIntercom* instance);
 
 void cli_main_motd(void* context);

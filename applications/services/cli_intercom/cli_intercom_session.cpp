@@ -69,6 +69,11 @@ void on_pipe(PipeSide*, void* context) {
     handler(static_cast<CliIntercom*>(context));
 }
 
+/// What the host has typed so far was for the shell that has just left.
+void end_on_shell_exit(CliIntercom* instance) {
+    cli_intercom_handle_disconnect(instance, instance->keystrokes_stored);
+}
+
 void watch_own_pipe(CliIntercom* instance) {
     constexpr KovaEventLoopEvent kEdge = KovaEventLoopEventFlagEdge;
     PipeSide* const pipe = instance->own_pipe.get();
@@ -76,16 +81,20 @@ void watch_own_pipe(CliIntercom* instance) {
     pipe_set_callback_context(pipe, instance);
     pipe_set_data_arrived_callback(pipe, on_pipe<wake_transmitter>, kEdge);
     pipe_set_space_freed_callback(pipe, on_pipe<cli_intercom_drain_rx_to_pipe>, kEdge);
-    pipe_set_broken_callback(pipe, on_pipe<cli_intercom_handle_disconnect>, kEdge);
+    pipe_set_broken_callback(pipe, on_pipe<end_on_shell_exit>, kEdge);
 }
 
-/// By reading, since the stream refuses a reset while the link's thread waits for room in it.
-void discard_keystrokes(CliIntercom* instance) {
+/// Drops the keystrokes stored before the mark. By reading, since the stream refuses a reset while
+/// the link's thread waits for room in it.
+void discard_keystrokes(CliIntercom* instance, uint32_t keystrokes_before) {
     KeystrokeChunk chunk;
-    size_t left = kova_stream_buffer_bytes_available(instance->intercom_rx_stream);
-    while(left != 0) {
-        left -= kova_stream_buffer_receive(instance->intercom_rx_stream, chunk.data(),
-                                           std::min(left, chunk.size()), 0);
+    for(;;) {
+        const auto left = static_cast<int32_t>(keystrokes_before - instance->keystrokes_taken);
+        if(left <= 0) return;
+        const size_t taken = kova_stream_buffer_receive(instance->intercom_rx_stream, chunk.data(),
+                                                        std::min<size_t>(left, chunk.size()), 0);
+        if(taken == 0) return;
+        instance->keystrokes_taken += taken;
     }
 }
 
@@ -100,6 +109,7 @@ void cli_intercom_drain_rx_to_pipe(CliIntercom* instance) {
     while(const size_t count = std::min({kova_stream_buffer_bytes_available(stream),
                                          pipe_spaces_available(pipe), chunk.size()})) {
         kova_check(kova_stream_buffer_receive(stream, chunk.data(), count, 0) == count);
+        instance->keystrokes_taken += count;
         pipe_send(pipe, chunk.data(), count);
     }
 }
@@ -129,8 +139,8 @@ void cli_intercom_do_protocol_spawn(CliIntercom* instance) {
     cli_shell_start(shell);
 }
 
-void cli_intercom_handle_disconnect(CliIntercom* instance) {
-    if(!instance->cli_shell) return discard_keystrokes(instance);
+void cli_intercom_handle_disconnect(CliIntercom* instance, uint32_t keystrokes_before) {
+    if(!instance->cli_shell) return discard_keystrokes(instance, keystrokes_before);
 
     instance->tx_shutdown = true;
     wake_transmitter(instance);
@@ -140,7 +150,7 @@ void cli_intercom_handle_disconnect(CliIntercom* instance) {
     // This breaks the shell's side, which ends the shell and the command that it is running.
     pipe_detach_from_event_loop(instance->own_pipe.get());
     instance->own_pipe.reset();
-    discard_keystrokes(instance);
+    discard_keystrokes(instance, keystrokes_before);
 
     cli_shell_join(instance->cli_shell.get());
     instance->cli_shell.reset();
