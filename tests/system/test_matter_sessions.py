@@ -273,6 +273,23 @@ def test_strangers_neither_displace_a_handshake_nor_hold_one_for_ever(peer, auth
         peer.begin_case(authority, NODE)
 
 
+@linux_only
+def test_a_recorded_handshake_holds_no_responder(peer, authority, admin):
+    # A Sigma1 that an eavesdropper heard, sent again as the start of new handshakes.
+    chosen, key = os.urandom(32), crypto.point_of(crypto.new_key().public_key())
+    destination = chosen + authority.root.point + struct.pack("<QQ", authority.fabric_id, NODE)
+    destination = crypto.mac(authority.group_key(authority.identity_key), destination)
+    sigma1 = tlv.encode({1: chosen, 2: 77, 3: destination, 4: key})
+    assert peer.stranger().request(SIGMA1, sigma1).opcode != STATUS_REPORT
+
+    for wait in (0, 61_000):
+        peer.run(wait)
+        again = peer.stranger().request(SIGMA1, sigma1)
+        assert again.opcode == STATUS_REPORT
+        assert struct.unpack_from("<HIH", again.payload)[2] == INVALID_PARAMETER
+        assert connect(peer, authority).read(ON_OFF) is False
+
+
 def test_a_flood_neither_stops_the_timers_nor_fills_the_log(node, peer, admin):
     device = node.device
     question = b"\xc0\x0c\0\xff\0\1"

@@ -53,6 +53,29 @@ enum : TLV::Tag {
 };
 } // namespace Signed
 
+/// An initiator draws a new random for every handshake, so a Sigma1 whose random has been heard
+/// before is a recording, which could otherwise keep the responders busy for as long as it is
+/// repeated. Only Sigma1s that name one of the node's fabrics are noted, so that nobody without the
+/// identity key can push the honest ones out.
+class HeardRandoms {
+public:
+    /// Notes the random, unless it has been heard before.
+    bool IsNew(ByteSpan random) {
+        const auto mark = ByteReader(random).Read<uint64_t>();
+        if(std::ranges::count(mMarks, mark) != 0) return false;
+        mMarks[mNext] = mark;
+        mNext = (mNext + 1) % mMarks.size();
+        return true;
+    }
+
+private:
+    /// The first bytes of each random, which nobody without the identity key can choose.
+    std::array<uint64_t, 32> mMarks = {};
+    size_t mNext = 0;
+};
+
+constinit HeardRandoms gHeardRandoms;
+
 // These hold nothing from one message to the next. They are not on the stack because the
 // arithmetic on the curve needs it.
 constinit std::array<uint8_t, kMaxPayloadSize> gProof = {};
@@ -114,6 +137,7 @@ CHIP_ERROR CaseResponder::OnSigma1(Exchange& exchange, ByteSpan payload) {
 
     const Fabric* const fabric = FindDestination(*initiatorRandom, *destination);
     CHIP_TRY(Require(fabric, Error::kNotFound));
+    CHIP_TRY(Require(gHeardRandoms.IsNew(*initiatorRandom), Error::kDuplicateKeyId));
     exchange.Acknowledge();
 
     std::ranges::copy(*peerKey, mPeerEphemeralKey.begin());
