@@ -55,6 +55,13 @@ FATAL_STEPS = {
     },
 }
 
+# For each command whose start goes on without the firmware version, the last line of its start.
+STARTED = {
+    "ble_test": "Local device address C2:51:45:4C:4F:12",
+    "ble_ibeacon": "Start advertising ...",
+    "ble_usart_echo": "Start advertising ... Local Name : WMR_Usart_Echo",
+}
+
 NOT_STARTED = "The test did not start; `exit` and try again"
 RED = "\x1b[31m"
 
@@ -99,6 +106,16 @@ def test_a_failed_step_ends_the_start_and_the_radio(lab, command):
         if subcommand := COMMANDS[command][1]:
             assert lab.run(subcommand) == NOT_STARTED
         lab.leave()
+
+
+@pytest.mark.parametrize("command", STARTED)
+def test_a_start_goes_on_without_the_firmware_version(lab, command):
+    lab.fail("sl_wifi_get_firmware_version")
+    lines = lab.enter(command)
+    assert re.fullmatch(r"(?i)Firmware version Failed, Error Code : 0x.*ab", lines[1])
+    assert lines[-1] == STARTED[command]
+    assert lab.radio == COMMANDS[command][0]
+    lab.leave()
 
 
 @pytest.mark.parametrize("command", COMMANDS)
