@@ -239,6 +239,12 @@ def test_a_failed_calibration_step_is_reported_and_ends_its_sequence(calibration
         calibration.fail(function)
         assert calibration.run(line).splitlines()[-1] == f"{step} failed: 0xab"
 
+    # A restart that fails in the continuous mode keeps the mode that was set for the next one.
+    calibration.fail("sl_si91x_transmit_test_start")
+    assert calibration.run("set_power 6") == "Transmit test start failed: 0xab"
+    assert calibration.run("set_power 7") == "Transmit test started"
+    assert calibration.actions()[-1] == tx(1, 7, 139, 30, 2)
+
 
 def test_predistortion_is_measured_on_six_channels_and_then_stored(calibration):
     calibration.fail("sl_si91x_dpd_calibration")

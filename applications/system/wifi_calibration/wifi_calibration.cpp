@@ -84,18 +84,25 @@ bool report_evm(sl_status_t status) {
                   "EVM offset correction failed: 0x%lx\r\n");
 }
 
+/// Runs the transmitter for a moment in the continuous mode. The mode that was set stays set, also
+/// when this fails, so that the next restart does not carry on in the wrong one.
+sl_status_t settle_transmitter(CalibApp& app) {
+    const uint16_t mode = std::exchange(tx_test_info.mode, kSlWifiTransmitContinuous);
+    sl_status_t status = start_transmitting(app);
+    if(status == kSlStatusOk) {
+        kova_delay_ms(lab::kSettleMs);
+        status = stop_transmitting(app);
+    }
+    tx_test_info.mode = mode;
+    return status;
+}
+
 /// Restarts the transmission with the present settings, by way of the continuous mode.
 sl_status_t calibration_app_flow_transmit_tx(CalibApp& app) {
     if(const sl_status_t status = stop_transmitting(app)) return status;
     kova_delay_ms(lab::kSettleMs);
-
-    const uint16_t mode = std::exchange(tx_test_info.mode, kSlWifiTransmitContinuous);
-    if(const sl_status_t status = start_transmitting(app)) return status;
+    if(const sl_status_t status = settle_transmitter(app)) return status;
     kova_delay_ms(lab::kSettleMs);
-    if(const sl_status_t status = stop_transmitting(app)) return status;
-    kova_delay_ms(lab::kSettleMs);
-
-    tx_test_info.mode = mode;
     return start_transmitting(app);
 }
 
