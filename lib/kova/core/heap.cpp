@@ -56,7 +56,7 @@ LIBC_IGNORES_POISON void Heap::set_up(std::span<std::byte> region) {
 
 LIBC_IGNORES_POISON void* Heap::allocate(size_t size) {
     if(size == 0 || size > xFreeBytesRemaining) return nullptr;
-    const size_t wanted = kHeaderSize + (size + kAlignment - 1) / kAlignment * kAlignment;
+    const size_t wanted = wanted_size(size);
 
     A_BLOCK_LINK* previous = &xStart;
     A_BLOCK_LINK* block = previous->pxNextFreeBlock;

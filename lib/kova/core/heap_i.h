@@ -27,6 +27,12 @@ public:
 
     void set_up(std::span<std::byte> region);
 
+    /// The size of the block, header included, that a request of `size` bytes asks for. A free
+    /// block with little more than that is handed out whole.
+    static constexpr size_t wanted_size(size_t size) {
+        return kAlignment + (size + kAlignment - 1) / kAlignment * kAlignment;
+    }
+
     /// Returns `size` bytes, not yet cleared, or null if no block is large enough or `size` is 0.
     void* allocate(size_t size);
 

@@ -32,7 +32,7 @@ void* take_block(size_t size) {
     const kova::SchedulerLock lock;
     if(!heap_region) set_up_heap();
     void* const memory = heap.allocate(size);
-    if(memory) traceMALLOC(memory, kova::Heap::usable_size(memory) + sizeof(kova::A_BLOCK_LINK));
+    if(memory) traceMALLOC(memory, kova::Heap::wanted_size(size));
     return memory;
 }
 

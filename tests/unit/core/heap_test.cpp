@@ -191,4 +191,30 @@ TEST(Heap, ATracedThreadIsChargedForWhatItHolds) {
     EXPECT_EQ(memmgr_get_free_heap(), free_before);
 }
 
+TEST(Heap, ATracedThreadIsChargedWhatItAskedForWhenTheBlockHasMore) {
+    constexpr size_t kSize = 2000 * kHeader;
+    void* filling = nullptr;
+    size_t charged = 0;
+    harness::Thread traced([&] {
+        kova_thread_flags_wait(1, KovaFlagWaitAny, KovaWaitForever);
+        filling = pvPortMalloc(kSize - kHeader);
+        charged = memmgr_heap_get_thread_memory(kova_thread_get_current_id());
+    });
+    memmgr_heap_enable_thread_trace(traced.id());
+
+    // A hole one header larger than the request, which the request fills without a split.
+    std::byte* const hole = static_cast<std::byte*>(pvPortMalloc(kSize));
+    void* const neighbour = pvPortMalloc(kSize);
+    EXPECT_EQ(neighbour, hole + kSize + kHeader);
+    vPortFree(hole);
+    kova_thread_flags_set(traced.id(), 1);
+    traced.join();
+
+    EXPECT_EQ(filling, hole);
+    EXPECT_EQ(charged, kSize);
+    memmgr_heap_disable_thread_trace(traced.id());
+    vPortFree(filling);
+    vPortFree(neighbour);
+}
+
 } // namespace
