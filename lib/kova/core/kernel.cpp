@@ -25,8 +25,9 @@ bool scheduler_started() {
     return rtos::scheduler_state() != rtos::SchedulerState::NotStarted;
 }
 
+// Unlike kova_kernel_is_irq_or_masked, this counts masked interrupts before the start too.
 void check_before_scheduler() {
-    kova_check(!kova_kernel_is_irq_or_masked());
+    kova_check(!kova::in_interrupt() && !cpu::interrupts_masked());
     kova_check(!scheduler_started());
 }
 

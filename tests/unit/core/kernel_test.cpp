@@ -96,6 +96,13 @@ TEST(BeforeScheduler, NothingCanBeLockedAndDelaysSpin) {
     EXPECT_EQ(kova_get_tick(), 0U);
 }
 
+TEST(BeforeScheduler, TheKernelDoesNotStartWithInterruptsMasked) {
+    cpu::mask_interrupts();
+    EXPECT_CRASH(kova_init(), "kova_check failed");
+    EXPECT_CRASH(kova_run(), "kova_check failed");
+    cpu::unmask_interrupts();
+}
+
 TEST(BeforeScheduler, TheLogAndRecordsWorkAndACrashIsMains) {
     KOVA_LOG_W("Early", "%d", 7);
     EXPECT_EQ(harness::take_log(), "0 \033[0;33m[W][Early] \033[0m7\r\n");
