@@ -30,6 +30,7 @@ from packets import (
     packet,
 )
 from tools.host.channels.wifi import Request, Security, Status, WifiData
+from tools.host.frame import ChannelId
 
 
 def solicitation():
@@ -132,6 +133,24 @@ def test_a_flood_of_such_echoes_does_not_starve_the_link(device, air):
         air.send(probe)
     assert wifi.response().status == Status.OK
     assert answers_a_ping(device, air)
+
+
+def test_a_host_that_never_opens_the_bridge_does_not_cut_the_device_off(cold_device, air):
+    device = cold_device
+    device.link.handshake()
+    for channel in set(ChannelId) - {ChannelId.WIFI_DATA, ChannelId.META}:
+        device.link.announce(channel)
+    air.join()
+    air.send(bytes(12) + b"\x08\x06" + bytes(46))
+    device.run(10)
+    assert answers_a_ping(device, air)
+
+    device.link.announce(ChannelId.WIFI_DATA)
+    device.run(20)
+    frame = bytes(12) + b"\x08\x00" + bytes(46)
+    air.send(frame)
+    device.run(20)
+    assert WifiData(device).receive_all() == [frame]
 
 
 def test_a_rival_for_the_address_does_not_hold_up_the_connect(device, air):

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "applications/services/intercom/intercom_frame.h"
+#include "lib/kova/core/base.h"
 #include "lib/kova/core/pubsub.h"
 
 inline constexpr char RECORD_INTERCOM[] = "intercom";
@@ -76,6 +77,10 @@ IntercomChannel* intercom_channel_open(Intercom* instance, IntercomChannelId cha
 /// the link to take each frame. Returns the number of bytes taken, which is `data_size` unless the
 /// time ran out. The caller's buffer is free again on return.
 size_t intercom_tx(IntercomChannel* channel, const void* data, size_t data_size, uint32_t timeout);
+
+/// Whether the host has opened its end of the channel, waiting up to `timeout` ticks for it. Once
+/// open, a channel stays open.
+bool intercom_channel_await_peer_ready(const IntercomChannel* channel, KovaWait timeout);
 
 /// The hub of `IntercomEvent`. Subscribers run on a thread of the link, so they must neither send
 /// on the link nor wait for it.

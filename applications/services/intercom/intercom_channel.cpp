@@ -65,16 +65,6 @@ void intercom_channel_send_ready(const IntercomChannel* channel) {
     KOVA_LOG_D(TAG, "THIS side ready: %s", intercom_channel_id_name(channel_id));
 }
 
-bool intercom_channel_await_peer_ready(const IntercomChannel* channel, KovaWait timeout) {
-    kova_check(id_of(channel) != IntercomChannelIdMeta);
-
-    const uint32_t flags = kova_event_flag_wait(channel->flags, kPeerReady,
-                                                KovaFlagWaitAll | KovaFlagNoClear, timeout);
-    if(flags == (timeout == 0 ? KovaFlagErrorResource : KovaFlagErrorTimeout)) return false;
-    kova_check(!(flags & KovaFlagError));
-    return true;
-}
-
 void intercom_meta_channel_ready(Intercom* instance, const IntercomMetaFrame& meta) {
     const IntercomChannelId channel_id = meta.channel_ready.channel_id;
     if(channel_id >= IntercomChannelIdMeta) {
@@ -119,6 +109,16 @@ IntercomChannel* intercom_channel_open(Intercom* instance, IntercomChannelId cha
     intercom_channel_set_callback(channel, callback, context);
     intercom_channel_send_ready(channel);
     return channel;
+}
+
+bool intercom_channel_await_peer_ready(const IntercomChannel* channel, KovaWait timeout) {
+    kova_check(id_of(channel) != IntercomChannelIdMeta);
+
+    const uint32_t flags = kova_event_flag_wait(channel->flags, kPeerReady,
+                                                KovaFlagWaitAll | KovaFlagNoClear, timeout);
+    if(flags == (timeout == 0 ? KovaFlagErrorResource : KovaFlagErrorTimeout)) return false;
+    kova_check(!(flags & KovaFlagError));
+    return true;
 }
 
 size_t intercom_tx(IntercomChannel* channel, const void* data, size_t data_size, uint32_t timeout) {

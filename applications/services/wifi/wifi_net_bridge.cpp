@@ -68,7 +68,10 @@ void wifi_net_tcpip_input(netif& interface, const EthernetHeader& header, Frame 
     if(interface.input(chain, &interface) != ERR_OK) pbuf_free(chain);
 }
 
+/// The thread that brings these frames brings the device's own IPv6 too, so it must not wait for a
+/// host that has not opened the bridge. Until the host has, nobody is there to take them.
 void wifi_net_intercom_input(Wifi* wifi, Frame frame) {
+    if(!intercom_channel_await_peer_ready(wifi->intercom_ch_data, 0)) return;
     kova_check(intercom_tx(wifi->intercom_ch_data, frame.data(), frame.size(), KovaWaitForever) ==
                frame.size());
 }
