@@ -11,6 +11,7 @@ from matter_node import SAVE_DELAY_MS
 from tools.host import Halted
 from tools.host.channels.matter import FRAME_SIZE, FrameType, Matter, StartupMode
 from tools.host.channels.wifi import Security
+from tools.host.frame import ChannelId
 from tools.host.identity import SETUP, Identity
 
 DECLARATION = b"declaration"
@@ -95,6 +96,29 @@ def test_wifi_goes_on_beside_a_node_that_never_started(device, air, matter):
         wifi.connect("home", Security.WPA2, "open-sesame")
     assert matter.reports() == []
     assert "Failed to post" not in device.log
+
+
+def test_wifi_goes_on_beside_a_node_whose_host_never_opens_its_channel(device, air, matter):
+    matter.start(DECLARATION)
+    matter.set_startup_mode(StartupMode.ON)
+    device.run(SAVE_DELAY_MS)
+    device.power_cycle()
+    device.link.handshake()
+    for channel in set(ChannelId) - {ChannelId.MATTER, ChannelId.META}:
+        device.link.announce(channel)
+    matter.initialize(DECLARATION)
+    device.run(500)
+    wifi = air.join()
+    wifi.disconnect()
+
+    device.link.announce(ChannelId.MATTER)
+    assert settle(matter) == [
+        (FrameType.SWITCH_STATE, True),
+        (FrameType.FABRIC_COUNT_UPDATE, 0),
+        (FrameType.BACKEND_READY, None),
+    ]
+    matter.switch(False)
+    assert matter.next(FrameType.SWITCH_STATE) is False
 
 
 def test_a_flood_beside_a_busy_node_leaves_room_for_the_host(device, air, matter):

@@ -54,6 +54,7 @@ class WmrFabricTableDelegate final : public FabricTable::Delegate {
 
 struct MatterSrv {
     CHIP_ERROR init();
+    CHIP_ERROR start_server();
 
     IntercomChannel* m_intercom_ch = nullptr;
     kova::Record<StatusLights> m_status_lights{RECORD_STATUS_LIGHTS};
@@ -252,9 +253,7 @@ void matter_install_providers() {
         Credentials::WMR::GetDeviceAttestationCredentialsProvider());
 }
 
-CHIP_ERROR MatterSrv::init() {
-    CHIP_TRY(Platform::MemoryInit());
-    CHIP_TRY(PlatformMgr().InitChipStack());
+CHIP_ERROR MatterSrv::start_server() {
     const DeviceLayer::StackLock lock;
 
     auto* intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
@@ -272,7 +271,18 @@ CHIP_ERROR MatterSrv::init() {
     DeviceLayer::GetDeviceInfoProvider()->SetStorageDelegate(&server.GetPersistentStorage());
     CHIP_TRY(PlatformMgr().AddEventHandler(matter_device_event, reinterpret_cast<intptr_t>(this)));
     CHIP_TRY(server.GetFabricTable().AddFabricDelegate(&m_fabric_delegate));
+    return Error::kNone;
+}
 
+CHIP_ERROR MatterSrv::init() {
+    CHIP_TRY(Platform::MemoryInit());
+    CHIP_TRY(PlatformMgr().InitChipStack());
+    CHIP_TRY(start_server());
+
+    // Not under the stack lock: the Wi-Fi thread takes it too, and must not wait for a host that
+    // has not opened this channel.
+    kova_check(intercom_channel_await_peer_ready(m_intercom_ch, KovaWaitForever));
+    const DeviceLayer::StackLock lock;
     // The host may answer these frames at once.
     m_running = true;
     matter_send_current_state(*this);
@@ -286,7 +296,8 @@ CHIP_ERROR MatterSrv::init() {
 void MatterPostAttributeChangeCallback(const app::AttributePath& path, app::ValueType, uint16_t,
                                        const uint8_t* value) {
     const bool is_on_off = path.cluster == OnOff::kId && path.attribute == OnOff::kOnOff;
-    if(is_on_off && matter_global_srv != nullptr && matter_global_srv->m_intercom_ch != nullptr) {
+    // A change made at start-up goes to the host in the frames that end it.
+    if(is_on_off && matter_global_srv != nullptr && matter_global_srv->m_running) {
         matter_send_state_update(*matter_global_srv, value[0] != 0);
     }
 }
