@@ -2,6 +2,7 @@
 
 import pytest
 
+from tools.host.channels.ble import UART_RX, Ble
 from tools.host.channels.wifi import (
     Network,
     Report,
@@ -12,6 +13,8 @@ from tools.host.channels.wifi import (
     Wifi,
     WifiError,
 )
+from tools.host.frame import ChannelId
+from tools.host.phone import Phone
 
 MAC = bytes.fromhex("0251454c4f10")
 FIRST_BSSID = bytes.fromhex("024150000001")
@@ -241,6 +244,30 @@ def test_the_radios_reports_move_the_state(device, joined):
         device.run(3000)
         assert joined.reports() == ([report] if report else []), (state_code, reason)
         assert message in device.log[logged:]
+
+
+def test_a_host_that_never_opens_the_channel_does_not_stop_bluetooth(cold_device):
+    device = cold_device
+    device.link.handshake()
+    for channel in set(ChannelId) - {ChannelId.WIFI_CONTROL, ChannelId.META}:
+        device.link.announce(channel)
+    ble = Ble(device)
+    ble.start()
+    for _ in range(5):
+        device.command("report 0x90 6")
+        device.run(10)
+
+    phone = Phone(device)
+    assert phone.connect()
+    phone.begin("write", UART_RX.uuid, "01")
+    assert ble.written(UART_RX) == b"\x01"
+
+    wifi = Wifi(device)
+    device.link.announce(ChannelId.WIFI_CONTROL)
+    device.run(20)
+    assert wifi.reports() == []
+    device.command("report 0x90 6")
+    assert wifi.report() == DISCONNECTED
 
 
 @pytest.mark.parametrize(

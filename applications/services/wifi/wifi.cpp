@@ -162,7 +162,11 @@ sl_status_t wifi_listen_for_scans(Wifi* wifi) {
     return sl_wifi_set_callback(kSlWifiScanResultEvents, wifi_scan_callback, wifi);
 }
 
+// The radio's reports queue up behind a response that waits, and once the queue is full the radio's
+// event thread waits too, and Bluetooth's events with it. So nothing waits for a host that is not
+// there.
 void wifi_send_response(Wifi* wifi, const WifiResponse* response) {
+    if(!intercom_channel_await_peer_ready(wifi->intercom_ch_control, 0)) return;
     kova_check(intercom_tx(wifi->intercom_ch_control, response, sizeof(*response),
                            KovaWaitForever) == sizeof(*response));
 }

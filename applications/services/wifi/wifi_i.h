@@ -60,7 +60,7 @@ struct Wifi {
     bool scan_in_progress = false;
 };
 
-/// Waits until the link has taken the response.
+/// Waits until the link has taken the response, or drops it if the host has not opened the channel.
 void wifi_send_response(Wifi* wifi, const WifiResponse* response);
 
 /// Carries out a request of a type that the host may send, and answers it.
