@@ -42,9 +42,7 @@ FROM_THE_RADIO = ["sl_nwp_firmware", "sl_ble_mac", "sl_wifi_mac"]
 
 
 def test_a_late_host_gets_every_property_in_order(cold_device):
-    cold_device.link.handshake()
-    for channel in set(ChannelId) - {ChannelId.SL_INFO, ChannelId.META}:
-        cold_device.link.announce(channel)
+    cold_device.link.synchronise(unannounced={ChannelId.SL_INFO})
     # Meanwhile the rest of the device serves, command after command.
     shell = Shell(cold_device)
     shell.spawn()

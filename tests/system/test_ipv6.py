@@ -137,9 +137,7 @@ def test_a_flood_of_such_echoes_does_not_starve_the_link(device, air):
 
 def test_a_host_that_never_opens_the_bridge_does_not_cut_the_device_off(cold_device, air):
     device = cold_device
-    device.link.handshake()
-    for channel in set(ChannelId) - {ChannelId.WIFI_DATA, ChannelId.META}:
-        device.link.announce(channel)
+    device.link.synchronise(unannounced={ChannelId.WIFI_DATA})
     air.join()
     air.send(bytes(12) + b"\x08\x06" + bytes(46))
     device.run(10)

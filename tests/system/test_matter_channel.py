@@ -103,9 +103,7 @@ def test_wifi_goes_on_beside_a_node_whose_host_never_opens_its_channel(device, a
     matter.set_startup_mode(StartupMode.ON)
     device.run(SAVE_DELAY_MS)
     device.power_cycle()
-    device.link.handshake()
-    for channel in set(ChannelId) - {ChannelId.MATTER, ChannelId.META}:
-        device.link.announce(channel)
+    device.link.synchronise(unannounced={ChannelId.MATTER})
     matter.initialize(DECLARATION)
     device.run(500)
     wifi = air.join()

@@ -248,9 +248,7 @@ def test_the_radios_reports_move_the_state(device, joined):
 
 def test_a_host_that_never_opens_the_channel_does_not_stop_bluetooth(cold_device):
     device = cold_device
-    device.link.handshake()
-    for channel in set(ChannelId) - {ChannelId.WIFI_CONTROL, ChannelId.META}:
-        device.link.announce(channel)
+    device.link.synchronise(unannounced={ChannelId.WIFI_CONTROL})
     ble = Ble(device)
     ble.start()
     for _ in range(5):

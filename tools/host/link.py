@@ -30,11 +30,12 @@ class Link:
         self._pending = bytearray()
         self._has_synchronised = False
 
-    def synchronise(self):
-        """Brings both sides into step and announces every channel."""
+    def synchronise(self, unannounced=()):
+        """Brings both sides into step and announces every channel but those `unannounced`."""
         self.handshake()
         for channel in range(ChannelId.META):
-            self.announce(channel)
+            if channel not in unannounced:
+                self.announce(channel)
 
     def handshake(self):
         """Echoes the device's leaders. The first time the device asks; after that we do."""
