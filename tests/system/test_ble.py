@@ -286,6 +286,22 @@ def test_disable_and_a_status_report_may_cross(ble, device):
     assert crossings >= 12
 
 
+def test_a_command_is_answered_while_a_report_waits_for_a_slow_host(ble, phone, device):
+    # The host takes no bytes for a while, with a frame of the input service on its way, and the
+    # report of the phone's leaving waits behind it.
+    device.run(200)
+    device.command("cts hold")
+    device.set_pin("gpio_sw_ok", low=True)
+    device.run(50)
+    assert phone.disconnect()
+    device.run(20)
+    ble.send(encode(Source.SYSTEM, Type.REQUEST, Command.GET_STATUS))
+    device.run(500)
+    device.command("cts free")
+    assert ble.report() == ADVERTISING
+    assert ble.reply(Source.SYSTEM, Command.GET_STATUS).result == 1
+
+
 def test_renaming(ble, device):
     for data, advertised in (
         (b"Fourteen bytes\0", b"Fourteen bytes"),

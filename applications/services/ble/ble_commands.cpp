@@ -58,21 +58,23 @@ void ble_check_advertising(Ble* ble) {
     if(ble_worker_advertising_failed()) ble->state = ble_silent_state(ble);
 }
 
-// Runs on "BleWorker". The report has a frame of its own: to wait for the mailbox while holding the
-// lock would cost the host whatever command is in it.
+// Runs on "BleWorker". The report has a frame of its own, and goes out once the lock is given back:
+// to wait for the mailbox or for a slow host while holding the lock would cost the host whatever
+// command is in the mailbox.
 void ble_connection_changed_callback(void* context, bool connected, const RsiAddressText& address) {
     auto* ble = static_cast<Ble*>(context);
-    const kova::LockGuard lock{ble->ble_lock};
-    if(connected) {
-        ble->state = BleServiceStateConnected;
-    } else {
-        ble->state = BleServiceStateAdvertising;
-        ble_check_advertising(ble);
-    }
-    ble->remote_device_address = address;
-
     BleIntercomFrameGeneric report{.header = {.command = BleCommandSetStatus, .result = true}};
-    put_status(&report, ble);
+    {
+        const kova::LockGuard lock{ble->ble_lock};
+        if(connected) {
+            ble->state = BleServiceStateConnected;
+        } else {
+            ble->state = BleServiceStateAdvertising;
+            ble_check_advertising(ble);
+        }
+        ble->remote_device_address = address;
+        put_status(&report, ble);
+    }
     ble_command_request_process(&report, ble);
 }
 
