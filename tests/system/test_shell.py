@@ -195,6 +195,19 @@ def test_host_that_stops_reading_the_log_does_not_lock_it(shell):
     device.wait_for_log("[CliShell] Stopped")
 
 
+def test_a_host_that_is_slow_for_a_moment_still_hears_the_session_end(shell):
+    # A frame of the input service is on its way while the host takes no bytes.
+    device = shell.device
+    device.run(200)
+    device.command("cts hold")
+    device.set_pin("gpio_sw_ok", low=True)
+    device.run(50)
+    shell.send(b"\x40")
+    device.run(500)
+    device.command("cts free")
+    device.wait_for(lambda: not shell.is_open, what="the session to end")
+
+
 def test_crash_halts_with_a_report(shell):
     shell.type("crash\r")
     assert "[crash] Crash CLI command invoked" in shell.device.wait_for_halt()

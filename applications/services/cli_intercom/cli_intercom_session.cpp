@@ -17,7 +17,8 @@ constexpr size_t kPipeSize = 1024;
 constexpr uint32_t kTxStackSize = 1024;
 constexpr KovaWait kTxPollTimeout = 100;
 constexpr KovaWait kDataTimeout = 2000;
-constexpr KovaWait kDisconnectTimeout = 100;
+/// As long as output may wait: a host that is slow for a moment must still learn of the end.
+constexpr KovaWait kDisconnectTimeout = kDataTimeout;
 
 using KeystrokeChunk = std::array<uint8_t, 2 * kCliIntercomMaxPayload>;
 
