@@ -119,6 +119,18 @@ def test_wifi_goes_on_beside_a_node_whose_host_never_opens_its_channel(device, a
     assert matter.next(FrameType.SWITCH_STATE) is False
 
 
+def test_wifi_goes_on_while_the_node_waits_for_its_initialization(device, air, matter):
+    device.link.wait_until_open(matter.ID)
+    start = device.now
+    air.join()
+    # The connection takes about 2 s, and the node waits 5 s for its initialization.
+    assert device.now - start < 3000
+
+    assert matter.start(DECLARATION) == (False, 0)
+    matter.switch(True)
+    assert matter.next(FrameType.SWITCH_STATE) is True
+
+
 def test_a_flood_beside_a_busy_node_leaves_room_for_the_host(device, air, matter):
     matter.start(DECLARATION)
     air.join()

@@ -254,8 +254,8 @@ void matter_install_providers() {
 }
 
 CHIP_ERROR MatterSrv::start_server() {
-    const DeviceLayer::StackLock lock;
-
+    // Not under the stack lock: the Wi-Fi thread takes it too, and must not wait for a host that is
+    // slow to send the initialization, or never does.
     auto* intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
     m_intercom_ch =
         intercom_channel_open(intercom, IntercomChannelIdMatter, matter_handle_frame, this);
@@ -264,6 +264,7 @@ CHIP_ERROR MatterSrv::start_server() {
         return Error::kTimeout;
     }
 
+    const DeviceLayer::StackLock lock;
     matter_install_providers();
     Server& server = Server::GetInstance();
     CHIP_TRY(m_server_init_params.InitializeStaticResourcesBeforeServerInit());
