@@ -140,7 +140,8 @@ def test_a_busy_service_drops_messages_before_the_link_would_stop(ble, phone, de
         ble.send(encode(Source.SYSTEM, Type.REQUEST, Command.GET_STATUS))
     assert ble.update_reply(UART_TX, 6000).result
     device.run(200)
-    assert device.log.count("Nordic UART - frame lock failed") == 3
+    # The second waits its turn behind the first, which waits for the phone.
+    assert device.log.count("Nordic UART - frame lock failed") == 2
     assert device.log.count("Packet lost!") == 3
     assert ble.reply(Source.SYSTEM, Command.GET_STATUS).result
     assert ble.update(UART_TX, b"y").result
@@ -161,6 +162,19 @@ def test_work_for_every_service_can_pile_up_while_the_host_is_not_reading(ble, p
 
     assert ble.written(UART_RX) == b"\x01"
     assert [ble.update_reply(c) for c in one_of_each] == [Reply(1)] * 5
+
+
+def test_updates_of_one_service_wait_out_a_slow_host(ble, phone, device):
+    # The second reply waits for the host, and the third update for the second's turn.
+    device.command("cts hold")
+    for level in range(1, 4):
+        ble.begin_update(BATTERY_LEVEL, bytes([level]))
+    device.run(700)
+    device.command("cts free")
+
+    assert [ble.update_reply(BATTERY_LEVEL) for _ in range(3)] == [Reply(1)] * 3
+    assert phone.read(BATTERY_LEVEL.uuid) == b"\x03"
+    assert "frame lock failed" not in device.log
 
 
 @pytest.mark.parametrize("action", ["tune", "mtu 100", "encrypt", "pair", f"write {HM10_RX.uuid}"])

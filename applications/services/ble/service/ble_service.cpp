@@ -58,12 +58,15 @@ bool ble_service_process(BleServiceObject* service) {
     }
     if(!service->frame_pending) return false;
 
-    const bool result = ble_service_target_execute(service, service->frame_buf);
+    // Given back before the frame is carried out, which may wait for the host or for the phone, so
+    // that the host's next frame waits for the next turn instead of being dropped.
+    const std::vector<uint8_t> frame = std::move(service->frame_buf);
+    service->frame_buf.clear();
     service->frame_pending = false;
     if(kova_semaphore_release(service->frame_lock) != KovaStatusOk) {
         KOVA_LOG_W(TAG, "%s - frame unlock failed", service->config->name);
     }
-    return result;
+    return ble_service_target_execute(service, frame);
 }
 
 bool ble_service_is_ready(const BleServiceObject* service) {
