@@ -195,17 +195,25 @@ def test_host_that_stops_reading_the_log_does_not_lock_it(shell):
     device.wait_for_log("[CliShell] Stopped")
 
 
-def test_a_host_that_is_slow_for_a_moment_still_hears_the_session_end(shell):
+@pytest.mark.parametrize("leaving", ["the host", "the shell"])
+def test_a_host_that_is_slow_for_a_moment_still_hears_the_session_end(shell, leaving):
     # A frame of the input service is on its way while the host takes no bytes.
     device = shell.device
     device.run(200)
+    shell.read()
     device.command("cts hold")
     device.set_pin("gpio_sw_ok", low=True)
     device.run(50)
-    shell.send(b"\x40")
+    if leaving == "the host":
+        shell.send(b"\x40")
+    else:
+        shell.type(f"echo {'y' * 300}\rexit\r")
     device.run(500)
     device.command("cts free")
     device.wait_for(lambda: not shell.is_open, what="the session to end")
+    # What a shell printed before it left is the host's too.
+    if leaving == "the shell":
+        assert f"\r\n{'y' * 300}\r\n".encode() in shell.read()
 
 
 def test_crash_halts_with_a_report(shell):

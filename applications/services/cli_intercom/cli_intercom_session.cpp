@@ -28,11 +28,12 @@ bool cli_intercom_send_protocol(CliIntercom* instance, std::span<const uint8_t> 
            message.size();
 }
 
-/// Sends until the pipe is empty or the session is ending. Returns false if the link failed.
-bool send_output(CliIntercom* instance) {
+/// Sends until the pipe is empty or, unless `to_the_end`, the session is ending. Returns false if
+/// the link failed.
+bool send_output(CliIntercom* instance, bool to_the_end = false) {
     PipeSide* const pipe = instance->own_pipe.get();
     std::array<uint8_t, 1 + kCliIntercomMaxPayload> message;
-    while(!instance->tx_shutdown) {
+    while(to_the_end || !instance->tx_shutdown) {
         const size_t length = std::min(pipe_bytes_available(pipe), kCliIntercomMaxPayload);
         if(length == 0) break;
         message[0] = cli_intercom_construct_status(CliIntercomMessageTypeData, length);
@@ -54,6 +55,11 @@ int32_t cli_intercom_tx_worker(void* context) {
             KOVA_LOG_E(TAG, "TX failed, disconnecting");
             cli_intercom_post(instance, CliIntercomInternalEventTypeProtocolDisconnect);
         }
+        return 0;
+    }
+    // A shell that has left by itself has had its last words, which a slow host has yet to take.
+    if(pipe_state(instance->own_pipe.get()) == PipeStateBroken && !send_output(instance, true)) {
+        KOVA_LOG_E(TAG, "TX failed");
         return 0;
     }
     const std::array goodbye = {cli_intercom_construct_status(CliIntercomMessageTypeDisconnect, 0)};
