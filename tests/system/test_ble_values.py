@@ -177,6 +177,25 @@ def test_updates_of_one_service_wait_out_a_slow_host(ble, phone, device):
     assert "frame lock failed" not in device.log
 
 
+def test_a_confirmation_is_taken_while_an_answer_waits_for_a_slow_host(ble, phone, device):
+    # The host takes no bytes for a while, with a frame of the input service on its way, and the
+    # answer to its update waits behind it. Meanwhile it confirms the phone's write.
+    phone.begin("write", UART_RX.uuid, "01")
+    assert ble.written(UART_RX) == b"\x01"
+    device.command("cts hold")
+    device.set_pin("gpio_sw_ok", low=True)
+    device.run(50)
+    ble.begin_update(UART_COUNT, b"host")
+    device.run(20)
+    ble.confirm(UART_RX)
+    device.run(700)
+    device.command("cts free")
+
+    assert ble.update_reply(UART_COUNT) == Reply(1)
+    assert phone.outcome("write")
+    assert passes_through(ble, phone, UART_RX, b"again")
+
+
 @pytest.mark.parametrize("action", ["tune", "mtu 100", "encrypt", "pair", f"write {HM10_RX.uuid}"])
 def test_a_restless_phone_does_not_starve_the_host(ble, phone, device, shell, board, action):
     for _ in range(300):
