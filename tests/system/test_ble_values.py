@@ -16,11 +16,15 @@ from tools.host.channels.ble import (
     UART_TX,
     Command,
     Reply,
+    Service,
+    ServiceCommand,
     Source,
     State,
     Type,
     encode,
+    pack,
 )
+from tools.host.phone import Phone
 
 LONGEST = bytes(range(237))
 
@@ -100,6 +104,27 @@ def test_a_write_amid_indications_of_the_same_service(ble, phone, device):
     assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
     ble.confirm(UART_COUNT)
     assert phone.outcome("write")
+
+
+def test_a_write_amid_an_update_of_the_same_value_is_what_phones_read(ble, phone, device):
+    # The host's value for the count goes to the radio after the indications, by which time the
+    # phone's write has reached the radio but waits for the service.
+    assert phone.subscribe(UART_TX.uuid)
+    update = pack((UART_TX.index, LONGEST), (UART_COUNT.index, b"host"))
+    request = Source.SERVICE, Type.REQUEST, ServiceCommand.UPDATE
+    ble.send(encode(*request, update, Service.NORDIC_UART))
+    device.run(30)
+    phone.begin("write", UART_COUNT.uuid, b"mine".hex())
+
+    assert ble.update_reply(UART_TX) == Reply(1)
+    assert ble.written(UART_COUNT) == b"mine"
+    ble.confirm(UART_COUNT)
+    assert phone.outcome("write")
+    assert phone.read(UART_COUNT.uuid) == b"mine"
+    phone.disconnect()
+    ble.report()
+    other = Phone(device, 2)
+    assert other.connect() and other.read(UART_COUNT.uuid) == b"mine"
 
 
 def test_an_empty_or_oversized_write_is_refused_and_goes_no_further(ble, phone):

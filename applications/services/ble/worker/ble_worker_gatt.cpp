@@ -93,6 +93,9 @@ Written store_write(BleWorker* worker, const BleServiceEntry& entry,
         return Written::WrongLength;
     }
     ble_characteristic_set_data(characteristic, value);
+    // The host's value may have reached the radio while the write waited for the service, and
+    // what the host is about to receive must also be what phones read.
+    set_local_value(event.handle, value);
     worker->unconfirmed_handle = event.handle;
     return Written::ForTheHost;
 }
