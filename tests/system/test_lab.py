@@ -11,7 +11,7 @@ from tools.host.channels import crypto_backup
 from tools.host.channels.ble import BATTERY_LEVEL, UART_RX, UART_TX, Ble, Command
 from tools.host.channels.matter import FrameType, Matter
 from tools.host.channels.tls_crypto import TlsCrypto
-from tools.host.channels.wifi import Request, Status, Wifi, WifiError
+from tools.host.channels.wifi import Request, State, Status, Wifi, WifiError
 from tools.host.identity import Identity
 from tools.host.phone import Phone, advertising
 
@@ -63,6 +63,7 @@ STARTED = {
 }
 
 NOT_STARTED = "The test did not start; `exit` and try again"
+HELD = "The Wi-Fi service holds the radio; `wifi_cli_test wifi_deinit` frees it"
 RED = "\x1b[31m"
 
 
@@ -80,21 +81,29 @@ def refusal(request, *arguments):
 
 
 @pytest.mark.parametrize("command", COMMANDS)
-def test_a_start_while_the_wifi_service_holds_the_radio_fails(shell, device, command):
-    lab = Lab(shell)
-    subcommand = COMMANDS[command][1]
+def test_a_start_while_the_wifi_service_holds_the_radio_leaves_it_the_radio(
+    shell, device, air, command
+):
+    lab, wifi = Lab(shell), air.join()
+    wifi.reports()
 
-    assert re.search(r"[Ff]ailed.*0x0*12$", lab.enter(command)[0])
-    if subcommand:
+    lines = lab.enter(command)
+    assert re.search(r"[Ff]ailed.*0x0*12$", lines[0])
+    assert lines[1] == HELD
+    if subcommand := COMMANDS[command][1]:
         shell.type(subcommand + "\r")
         device.run(100)
         assert f"{subcommand}\r\n{RED}{NOT_STARTED}" in shell.read().decode()
     lab.leave()
 
-    if subcommand:
-        assert lab.radio == "off"
-    else:
-        assert Wifi(device).scan() == []
+    device.run(16_000)
+    assert {(report.status, report.state) for report in wifi.reports()} == {
+        (Status.OK, State.CONNECTED)
+    }
+    assert [network.ssid for network in wifi.scan()] == ["home"]
+    # The service still hears its radio's news.
+    air.remove_access_point("home")
+    assert wifi.report().state == State.RECONNECTING
 
 
 @pytest.mark.parametrize("command", COMMANDS)

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "applications/system/radio_lab/ble_lab.h"
+#include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/worker.h"
 #include "lib/kova/core/check.h"
@@ -114,10 +115,11 @@ void serve(BLETiBeaconApp& app) {
 
 int32_t ble_ibeacon_app_thread_callback(void* context) {
     auto& app = *static_cast<BLETiBeaconApp*>(context);
-    if(lab::boot(app.shell, kConfiguration, "Wi-Fi Initialization Failed, Error Code : 0x%lX",
-                 "Wi-Fi coex mode initialization is successful")) {
-        if(set_up_beacon(app.shell)) serve(app);
-        sl_wifi_deinit();
+    if(lab::Radio radio;
+       radio.boot(app.shell, kConfiguration, "Wi-Fi Initialization Failed, Error Code : 0x%lX",
+                  "Wi-Fi coex mode initialization is successful") &&
+       set_up_beacon(app.shell)) {
+        serve(app);
     }
     KOVA_LOG_D(TAG, "Worker Stop");
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "applications/system/radio_lab/ble_lab.h"
+#include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/worker.h"
 #include "lib/kova/core/log.h"
@@ -59,6 +60,7 @@ constexpr RsiPerLink kInitialLink = {
 
 struct BLEPerTestApp {
     CliShell* shell;
+    lab::Radio radio{};
     BLEPerTestState state = BLEPerTestStateIdle;
     RsiPerTransmit rsi_ble_per_tx = {.cmd_ix = kRsiPerTransmitCommand,
                                      .link = kInitialLink,
@@ -247,9 +249,11 @@ bool show_firmware_version(CliShell* shell) {
     return version.has_value();
 }
 
-bool bring_up(CliShell* shell) {
-    return lab::boot(shell, kConfiguration, "Wireless initialization failed, error code: 0x%08lX",
-                     "Wireless Initialization Success") &&
+bool bring_up(BLEPerTestApp& app) {
+    CliShell* const shell = app.shell;
+    return app.radio.boot(shell, kConfiguration,
+                          "Wireless initialization failed, error code: 0x%08lX",
+                          "Wireless Initialization Success") &&
            lab::check(shell,
                       sl_si91x_set_device_region(SL_WIFI_CLIENT_MODE, SL_WIFI_BAND_MODE_2_4GHZ,
                                                  kSlWifiRegionUs),
@@ -269,15 +273,15 @@ void ble_per_test_app_stop(BLEPerTestApp* app) {
     if(!app) return;
     KOVA_LOG_I(TAG, "Stopping");
     app->printer.stop();
+    const std::optional status = app->radio.shut_down();
     delete app;
-    const sl_status_t status = sl_wifi_deinit();
-    KOVA_LOG_I(TAG, "Wi-Fi deinit status: 0x%08lX", status);
+    if(status) KOVA_LOG_I(TAG, "Wi-Fi deinit status: 0x%08lX", *status);
 }
 
 BLEPerTestApp* ble_per_test_app_start(CliShell* shell) {
     KOVA_LOG_I(TAG, "Starting");
     auto* const app = new BLEPerTestApp{.shell = shell};
-    if(!bring_up(shell)) {
+    if(!bring_up(*app)) {
         lab::notify(shell, "Failed to start BLE PER test");
         ble_per_test_app_stop(app);
         return nullptr;

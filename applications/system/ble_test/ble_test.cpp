@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "applications/system/radio_lab/ble_lab.h"
+#include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "lib/kova/core/log.h"
 #include "platform/radio/rsi_ble_test.h"
@@ -60,6 +61,7 @@ struct BLETestApp {
     uint8_t phy_index = 0;
     uint8_t payload_len = 32;
     uint8_t payload_type = 0;
+    lab::Radio radio{};
 
     const BLETestPhy& phy() const { return ble_test_phy_rate[phy_index]; }
     int frequency_mhz() const { return 2402 + 2 * channel; }
@@ -119,9 +121,9 @@ void set(BLETestApp& app, KovaString* args) {
     if(const std::optional value = setting.read(app.state, args)) app.*field = *value;
 }
 
-bool bring_up(CliShell* shell) {
-    if(!lab::boot(shell, kConfiguration, "Wi-Fi Initialization Failed, Error Code : 0x%lX",
-                  "Wi-Fi initialization is successful")) {
+bool bring_up(BLETestApp& app, CliShell* shell) {
+    if(!app.radio.boot(shell, kConfiguration, "Wi-Fi Initialization Failed, Error Code : 0x%lX",
+                       "Wi-Fi initialization is successful")) {
         return false;
     }
     lab::show_firmware_version(shell, "Firmware version Failed, Error Code : 0x%lX");
@@ -132,14 +134,14 @@ bool bring_up(CliShell* shell) {
 void ble_test_app_stop(BLETestApp* app) {
     if(!app) return;
     KOVA_LOG_I(TAG, "Stopping");
+    // The radio goes with it.
     delete app;
-    sl_wifi_deinit();
 }
 
 BLETestApp* ble_test_app_start(CliShell* shell) {
     KOVA_LOG_I(TAG, "Starting");
     auto* const app = new BLETestApp;
-    if(bring_up(shell)) return app;
+    if(bring_up(*app, shell)) return app;
     ble_test_app_stop(app);
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "applications/system/radio_lab/ble_lab.h"
+#include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/worker.h"
 #include "lib/ble_gatt/ble_gatt.h"
@@ -312,11 +313,12 @@ void serve(BLEUsartEchoApp& app) {
 
 int32_t ble_usart_echo_app_thread_callback(void* context) {
     auto& app = *static_cast<BLEUsartEchoApp*>(context);
-    if(lab::boot(app.shell, kConfiguration,
-                 "\033[31mWi-Fi Initialization Failed, Error Code : 0x0x%08lx\033[0m",
-                 "Wireless Initialization Success")) {
-        if(set_up_peripheral(app)) serve(app);
-        sl_wifi_deinit();
+    if(lab::Radio radio;
+       radio.boot(app.shell, kConfiguration,
+                  "\033[31mWi-Fi Initialization Failed, Error Code : 0x0x%08lx\033[0m",
+                  "Wireless Initialization Success") &&
+       set_up_peripheral(app)) {
+        serve(app);
     }
     KOVA_LOG_D(TAG, "Worker Stop");
     return 0;

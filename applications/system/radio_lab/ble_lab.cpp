@@ -2,20 +2,11 @@
 
 #include <cstdio>
 
-#include "applications/services/ble/ble.h"
 #include "applications/system/radio_lab/arguments.h"
 #include "applications/system/radio_lab/shell.h"
 #include "platform/radio/rsi_bt.h"
 
 namespace lab {
-
-bool boot(CliShell* shell, const sl_wifi_device_configuration_t& configuration, const char* failure,
-          const char* success) {
-    const sl_status_t status = sl_wifi_init(&configuration, nullptr, sl_wifi_default_event_handler);
-    // The radio only boots once the services' boot has been shut down, so it is the test's now.
-    if(status == kSlStatusOk) ble_give_up_radio();
-    return check(shell, status, failure, success);
-}
 
 std::optional<SlWifiFirmwareVersion> show_firmware_version(CliShell* shell, const char* failure) {
     SlWifiFirmwareVersion fw_version;

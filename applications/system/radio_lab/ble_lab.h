@@ -32,11 +32,8 @@ constexpr sl_wifi_device_configuration_t ble_configuration(SlWifiCoexistenceMode
     };
 }
 
-/// The steps of a bring-up. Each notifies the shell of how it went, in its command's own words, and
-/// returns whether it went well. The format of a failure gets the status. A radio that `boot` has
-/// booted is the test's alone: the BLE service no longer uses it.
-bool boot(CliShell* shell, const sl_wifi_device_configuration_t& configuration, const char* failure,
-          const char* success);
+/// The steps of a bring-up after the boot. Each notifies the shell of how it went, in its command's
+/// own words, and returns whether it went well. The format of a failure gets the status.
 std::optional<SlWifiFirmwareVersion> show_firmware_version(CliShell* shell, const char* failure);
 /// The format of success gets the address as text.
 bool show_local_address(CliShell* shell, const char* failure, const char* success);

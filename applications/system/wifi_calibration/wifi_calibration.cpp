@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/wifi_lab.h"
 #include "applications/system/wifi_calibration/number_reader.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
-#include "platform/radio/sl_net.h"
 
 namespace {
 
@@ -50,6 +50,7 @@ struct CalibApp {
     sl_si91x_calibration_write_t calib_pkt = {
         .target = kSlCalibrationTargetFlash, .flags = 6, .xo_ctune = 80};
     CalibState state = CalibStateIdle;
+    lab::Radio radio{};
 };
 
 sl_status_t start_transmitting(CalibApp& app) {
@@ -268,10 +269,9 @@ bool start_in_mode(CalibApp& app, CliShell* shell, SlWifiTransmitMode mode) {
 }
 
 bool bring_up(CalibApp& app, CliShell* shell) {
-    if(!lab::check(
-           shell,
-           sl_net_init(kSlNetWifiClientInterface, &calibration_configuration, nullptr, nullptr),
-           "Failed to start Wi-Fi client interface: 0x%lx", "Wi-Fi initialization successful")) {
+    if(!app.radio.boot_client(shell, calibration_configuration,
+                              "Failed to start Wi-Fi client interface: 0x%lx",
+                              "Wi-Fi initialization successful")) {
         kova_delay_ms(lab::kSettleMs);
         return false;
     }
@@ -293,13 +293,13 @@ bool bring_up(CalibApp& app, CliShell* shell) {
 
 void calibration_app_stop(CalibApp* app) {
     KOVA_LOG_I(TAG, "Stopping");
-    if(app && app->state == CalibStateTx) {
+    if(!app) return;
+    if(app->state == CalibStateTx) {
         stop_transmitting(*app);
         KOVA_LOG_D(TAG, "Wi-Fi transmit stopped");
     }
+    if(app->radio.shut_down()) KOVA_LOG_D(TAG, "Wi-Fi deinitialization successful");
     delete app;
-    sl_net_deinit(kSlNetWifiClientInterface);
-    KOVA_LOG_D(TAG, "Wi-Fi deinitialization successful");
 }
 
 CalibApp* calibration_app_start(CliShell* shell) {

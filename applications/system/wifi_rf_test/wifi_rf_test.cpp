@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/wifi_lab.h"
 #include "applications/system/radio_lab/worker.h"
@@ -13,7 +14,6 @@
 #include "lib/kova/core/mutex.h"
 #include "lib/toolbox_k71/strint.h"
 #include "lib/toolbox_k71/wire.h"
-#include "platform/radio/sl_net.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ constexpr lab::Option wifi_rf_test_mode_options[] = {
 
 struct WifiRfTestApp {
     CliShell* shell;
+    lab::Radio radio{};
     std::atomic<WifiTestState> state = WifiTestStateIdle;
     sl_si91x_request_tx_test_info_t tx_test_info = tx_test_info_default;
 
@@ -227,11 +228,9 @@ void set_rate(WifiRfTestApp& app, KovaString* args) {
 }
 
 bool bring_up(WifiRfTestApp& app) {
-    return lab::check(app.shell,
-                      sl_net_init(kSlNetWifiClientInterface, &lab::wifi_rf_test_configuration,
-                                  nullptr, nullptr),
-                      "\x1b[31mFailed to start Wi-Fi client interface: 0x%lx\x1b[0m",
-                      "Wi-Fi initialization successful") &&
+    return app.radio.boot_client(app.shell, lab::wifi_rf_test_configuration,
+                                 "\x1b[31mFailed to start Wi-Fi client interface: 0x%lx\x1b[0m",
+                                 "Wi-Fi initialization successful") &&
            lab::check(app.shell,
                       sl_wifi_set_callback(kSlWifiStatisticsEvents,
                                            wifi_rf_test_stats_receive_handler, &app),
@@ -247,8 +246,9 @@ void wifi_rf_test_app_stop(WifiRfTestApp* app) {
     app->worker.stop();
     if(app->state == WifiTestStateReceive) sl_wifi_stop_statistic_report(kSlWifiClientInterface);
     if(app->state != WifiTestStateIdle) sl_si91x_transmit_test_stop();
-    sl_wifi_set_callback(kSlWifiStatisticsEvents, nullptr, nullptr);
-    sl_net_deinit(kSlNetWifiClientInterface);
+    // The statistics of a radio that another has booted go to the Wi-Fi service.
+    if(app->radio.is_booted()) sl_wifi_set_callback(kSlWifiStatisticsEvents, nullptr, nullptr);
+    app->radio.shut_down();
     delete app;
 }
 
