@@ -10,6 +10,8 @@ inline constexpr sl_status_t kSlStatusOk = 0;
 inline constexpr sl_status_t kSlStatusFail = 1;
 /// The work has started, and an event will tell how it ended.
 inline constexpr sl_status_t kSlStatusInProgress = 5;
+/// The work was given up before it was done.
+inline constexpr sl_status_t kSlStatusAbort = 6;
 inline constexpr sl_status_t kSlStatusTimeout = 7;
 inline constexpr sl_status_t kSlStatusNotSupported = 15;
 /// The radio processor has not been booted, or has been shut down.

@@ -10,6 +10,7 @@ from lab import Lab
 from tools.host.channels import crypto_backup
 from tools.host.channels.ble import BATTERY_LEVEL, UART_RX, UART_TX, Ble, Command
 from tools.host.channels.matter import FrameType, Matter
+from tools.host.channels.shell import CTRL_C
 from tools.host.channels.tls_crypto import TlsCrypto
 from tools.host.channels.wifi import Request, State, Status, Wifi, WifiError
 from tools.host.identity import Identity
@@ -166,6 +167,8 @@ def test_a_session_lost_in_mid_scan_leaves_the_heap_as_it_was(lab, shell, device
         shell.read_until("Scanning...")
         shell.disconnect()
         shell.spawn()
+        # The radio ends the scan that the command has left, and reports to no one.
+        device.run(1000)
         lab.fail("sl_wifi_start_scan")
         assert lab.run("wifi_cli_test wifi_scan") == "Failed to scan Wi-Fi: 0xab"
         assert "1 scan results:" in lab.run("wifi_cli_test wifi_scan")
@@ -176,6 +179,47 @@ def test_a_session_lost_in_mid_scan_leaves_the_heap_as_it_was(lab, shell, device
     for _ in range(3):
         visit()
     assert visit() == pytest.approx(before, abs=32)
+
+
+# Sub-commands that run for seconds: where they run, what each prints once it is under way, and
+# what it answers when it is stopped.
+LONG_RUNS = {
+    "calibration": (
+        "wifi_calibration",
+        "sl_process_dpd_calibration",
+        "channel num 1\r\n",
+        "DPD calibration failed: 0x6",
+    ),
+    "scan": (
+        "wifi_cli_test wifi_init 0",
+        "wifi_cli_test wifi_scan",
+        "Scanning...",
+        "Failed to scan Wi-Fi: 0x6",
+    ),
+}
+
+
+@pytest.mark.parametrize("run", LONG_RUNS)
+def test_a_long_subcommand_stops_at_once_for_ctrl_c_or_a_lost_session(lab, shell, device, run):
+    entry, line, under_way, stopped = LONG_RUNS[run]
+    lab.enter(entry)
+
+    def begin():
+        if run == "scan":
+            # The radio takes the scan, and never ends it.
+            device.command("fail sl_wifi_start_scan 5")
+        shell.type(line + "\r")
+        shell.read_until(under_way)
+
+    begin()
+    shell.type(CTRL_C)
+    assert shell.read_to_prompt(500).strip().endswith(stopped)
+
+    begin()
+    shell.disconnect()
+    start = device.now
+    shell.spawn()
+    assert device.now - start < 1000
 
 
 def test_wifi_requests_get_errors_once_the_radio_is_down(shell, device, air):

@@ -1,11 +1,19 @@
 #include "applications/system/radio_lab/shell.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "applications/services/wifi/wifi.h"
+#include "lib/cli/cli_command.h"
+#include "lib/kova/core/kernel.h"
 #include "lib/kova/core/record.h"
 
 namespace lab {
+namespace {
+
+constexpr uint32_t kStopPollMs = 100;
+
+} // namespace
 
 void wait_for_first_boot() {
     const kova::Record<void> wifi{RECORD_WIFI};
@@ -31,6 +39,27 @@ bool check(CliShell* shell, sl_status_t status, const char* failure, const char*
 
 void print_not_started() {
     printf("\033[31mThe test did not start; `exit` and try again\033[0m\r\n");
+}
+
+sl_status_t pause(PipeSide* pipe, uint32_t ms) {
+    for(uint32_t left = ms; left > 0;) {
+        if(cli_is_pipe_broken_or_is_etx_next_char(pipe)) return kSlStatusAbort;
+        const uint32_t step = std::min(left, kStopPollMs);
+        kova_delay_ms(step);
+        left -= step;
+    }
+    return kSlStatusOk;
+}
+
+sl_status_t acquire(PipeSide* pipe, KovaSemaphore* semaphore, uint32_t ms) {
+    for(uint32_t left = ms; left > 0;) {
+        const uint32_t step = std::min(left, kStopPollMs);
+        if(kova_semaphore_acquire(semaphore, kova_ms_to_ticks(step)) == KovaStatusOk)
+            return kSlStatusOk;
+        if(cli_is_pipe_broken_or_is_etx_next_char(pipe)) return kSlStatusAbort;
+        left -= step;
+    }
+    return kSlStatusTimeout;
 }
 
 } // namespace lab

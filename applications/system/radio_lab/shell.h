@@ -2,8 +2,10 @@
 #pragma once
 
 #include <span>
+#include <type_traits>
 
 #include "lib/cli/nested_shell.h"
+#include "lib/kova/core/semaphore.h"
 #include "platform/radio/sl_status.h"
 
 namespace lab {
@@ -21,6 +23,15 @@ bool check(CliShell* shell, sl_status_t status, const char* failure, const char*
 
 /// What a sub-command answers when its app has failed to start.
 void print_not_started();
+
+/// The waits of a command that runs for seconds. Every 100 ms they look whether it should stop,
+/// because its session is lost or Ctrl+C has been typed, so that a new session need not wait for
+/// it. Each returns kSlStatusAbort then.
+///
+/// Sleeps, and returns kSlStatusOk once the time has passed.
+sl_status_t pause(PipeSide* pipe, uint32_t ms);
+/// Takes the semaphore, or returns kSlStatusTimeout after the time.
+sl_status_t acquire(PipeSide* pipe, KovaSemaphore* semaphore, uint32_t ms);
 
 template <typename App>
 struct Shell {
@@ -43,13 +54,16 @@ struct Shell {
         stop(app);
     }
 
-    /// Makes a sub-command of a function that needs the app.
-    template <void (*body)(App& app, KovaString* args)>
-    static void command(PipeSide*, KovaString* args, void* app) {
-        if(app) {
-            body(*static_cast<App*>(app), args);
-        } else {
+    /// Makes a sub-command of a function that needs the app, and perhaps the pipe, for the waits of
+    /// one that runs long.
+    template <auto body>
+    static void command(PipeSide* pipe, KovaString* args, void* app) {
+        if(!app) {
             print_not_started();
+        } else if constexpr(std::is_invocable_v<decltype(body), App&, PipeSide*, KovaString*>) {
+            body(*static_cast<App*>(app), pipe, args);
+        } else {
+            body(*static_cast<App*>(app), args);
         }
     }
 };

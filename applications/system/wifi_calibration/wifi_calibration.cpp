@@ -219,32 +219,32 @@ sl_status_t stop_for_dpd(CalibApp& app) {
     return status;
 }
 
-sl_status_t measure_dpd(CalibApp& app, uint16_t channel) {
+// Each step is followed by a second in which the command may be told to stop.
+sl_status_t measure_dpd(CalibApp& app, PipeSide* pipe, uint16_t channel) {
     tx_test_info.channel = channel;
     if(const sl_status_t status = start_transmitting(app)) {
         printf("Transmit failed with channel num %lx\r\n", status);
         return status;
     }
     printf("Transmit command started with channel num %x\r\n", channel);
-    kova_delay_ms(kDpdStepMs);
+    if(const sl_status_t status = lab::pause(pipe, kDpdStepMs)) return status;
 
     if(const sl_status_t status = stop_for_dpd(app)) return status;
-    kova_delay_ms(kDpdStepMs);
+    if(const sl_status_t status = lab::pause(pipe, kDpdStepMs)) return status;
 
     if(const sl_status_t status = sl_si91x_dpd_calibration(&dpd_calib_pkt)) {
         printf("rsi_calibration_dpd_failed %lx\r\n", status);
         return status;
     }
     puts("calib val collect\r");
-    kova_delay_ms(kDpdStepMs);
-    return kSlStatusOk;
+    return lab::pause(pipe, kDpdStepMs);
 }
 
 /// Measures the digital pre-distortion across the band, and stores it.
-sl_status_t sl_process_dpd_calibration(CalibApp& app) {
+sl_status_t sl_process_dpd_calibration(CalibApp& app, PipeSide* pipe) {
     if(const sl_status_t status = stop_for_dpd(app)) return status;
     for(const uint16_t channel : channel_sel) {
-        if(const sl_status_t status = measure_dpd(app, channel)) return status;
+        if(const sl_status_t status = measure_dpd(app, pipe, channel)) return status;
     }
 
     const sl_si91x_calibration_write_t request = {.target = kSlCalibrationTargetFlash,
@@ -254,12 +254,11 @@ sl_status_t sl_process_dpd_calibration(CalibApp& app) {
         return status;
     }
     puts("calib-write pass");
-    kova_delay_ms(kDpdStepMs);
-    return kSlStatusOk;
+    return lab::pause(pipe, kDpdStepMs);
 }
 
-void calibrate_dpd(CalibApp& app, KovaString*) {
-    report(sl_process_dpd_calibration(app), "DPD calibration successful\r\n",
+void calibrate_dpd(CalibApp& app, PipeSide* pipe, KovaString*) {
+    report(sl_process_dpd_calibration(app, pipe), "DPD calibration successful\r\n",
            "DPD calibration failed: 0x%lx\r\n");
 }
 

@@ -132,16 +132,15 @@ void show_scan_results(const sl_wifi_scan_result_t& results) {
     printf("End");
 }
 
-sl_status_t wait_for_results(Scan& scan) {
+sl_status_t wait_for_results(PipeSide* pipe, Scan& scan) {
     puts("Scanning...\r");
-    if(kova_semaphore_acquire(scan.scan_results_complete.get(), kScanTimeoutMs) != KovaStatusOk) {
-        return kSlStatusTimeout;
-    }
+    const sl_status_t status = lab::acquire(pipe, scan.scan_results_complete.get(), kScanTimeoutMs);
+    if(status != kSlStatusOk) return status;
     show_scan_results(scan.results);
     return scan.callback_status;
 }
 
-sl_status_t wifi_scan_command_handler() {
+sl_status_t wifi_scan_command_handler(PipeSide* pipe) {
     // The callback is taken only once the radio has accepted the scan: one that it refuses, since
     // the Wi-Fi service's scan runs, leaves that scan's results to the service. No result can come
     // before the radio has listened on a channel.
@@ -153,15 +152,15 @@ sl_status_t wifi_scan_command_handler() {
     status = sl_wifi_set_callback(kSlWifiScanResultEvents, scan_callback_handler, scan.get());
     if(status != kSlStatusOk) return status;
 
-    status = wait_for_results(*scan);
+    status = wait_for_results(pipe, *scan);
     // A report that comes late must not find the buffer.
     sl_wifi_set_callback(kSlWifiScanResultEvents, nullptr, nullptr);
     return status;
 }
 
-void wifi_scan(const char* args) {
+void wifi_scan(PipeSide* pipe, const char* args) {
     if(*args != '\0') puts("wifi_cli_test wifi_scan not used arg\r");
-    if(const sl_status_t status = wifi_scan_command_handler()) {
+    if(const sl_status_t status = wifi_scan_command_handler(pipe)) {
         printf("Failed to scan Wi-Fi: 0x%lx\r\n", status);
     }
 }
@@ -177,7 +176,7 @@ void print_usage() {
 
 } // namespace
 
-void wifi_cli_test_command(PipeSide*, KovaString* args, void*) {
+void wifi_cli_test_command(PipeSide* pipe, KovaString* args, void*) {
     const kova::Owned<KovaString> word{kova_string_alloc()};
     args_read_string_and_trim(args, word.get());
     const std::string_view name = kova::view(word.get());
@@ -188,7 +187,7 @@ void wifi_cli_test_command(PipeSide*, KovaString* args, void*) {
     } else if(name == "wifi_deinit") {
         wifi_deinit();
     } else if(name == "wifi_scan") {
-        wifi_scan(kova_string_get_cstr(args));
+        wifi_scan(pipe, kova_string_get_cstr(args));
     } else {
         print_usage();
     }
