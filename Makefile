@@ -13,7 +13,7 @@ SOURCES = $(shell find applications lib platform sim targets tests -name node_mo
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
 .PHONY: build $(BOARDS) run bench fuzz clean
-.PHONY: test build-tests unit-test system-test format check-format lint
+.PHONY: test build-tests unit-test check-ram-code system-test format check-format lint
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -45,7 +45,7 @@ fuzz: build/fuzz/build.ninja
 	PYTHONPATH=.:tests/system $(PYTHON) tests/fuzz/stage.py build/fuzz/qelo-sim build/fuzz/stage
 	@echo $(FUZZ_TARGETS) | xargs -n 1 -P $(JOBS) tests/fuzz/search build/fuzz $(FUZZ_SECONDS)
 
-test: check-format unit-test system-test lint
+test: check-format unit-test check-ram-code system-test lint
 
 build-tests: $(BOARDS:%=build/%/build.ninja)
 	cmake --build build/linux --parallel $(JOBS)
@@ -53,6 +53,10 @@ build-tests: $(BOARDS:%=build/%/build.ninja)
 
 unit-test: build-tests
 	ctest --preset linux --parallel $(JOBS)
+
+# What runs while the flash has no clock must reach nothing that lives there.
+check-ram-code: m4
+	$(PYTHON) tools/check-ram-code build/m4/qelo.elf
 
 system-test: build-tests $(CONTROLLER)/node_modules
 	PATH="$(CURDIR)/build/node:$$PATH" $(PYTHON) -m pytest --numprocesses $(JOBS)

@@ -62,6 +62,10 @@ SECTIONS {
        a page with this code. */
     .ram_code : ALIGN(8) {
         __ram_code_start = .;
+        /* What runs while the flash has no clock; tools/check-ram-code finds it here. */
+        __ram_only_code_start = .;
+        *(.ram_code.only)
+        __ram_only_code_end = .;
         *(.ram_code*)
         . = ALIGN(4);
         __ram_code_end = .;

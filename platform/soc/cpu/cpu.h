@@ -41,5 +41,7 @@ uint32_t cycle_count();
 } // namespace cpu
 
 // The port defines CPU_RAM_CODE, the attribute for a function that runs from RAM, and on the M4 it
-// inlines the register accesses above, so that they are safe there.
+// inlines the register accesses above, so that they are safe there. CPU_RAM_ONLY_CODE is for a
+// function that runs while the flash has no clock: besides living in RAM, it must reach nothing
+// that lives in flash, which tools/check-ram-code makes sure of in the M4's image.
 #include <cpu_port.h>

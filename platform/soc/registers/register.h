@@ -41,7 +41,9 @@ struct Field {
 };
 
 /// One access on the peripheral bus. A peripheral whose clock is off reads as zero and ignores
-/// writes. A value is as wide as a pointer because some registers hold one.
+/// writes. A value is as wide as a pointer because some registers hold one. Like a load or a store
+/// on the chip, an access reaches nothing in flash, so code that runs while the flash has no clock
+/// may make one.
 uint32_t bus_read(uint32_t address);
 void bus_write(uint32_t address, uintptr_t value);
 

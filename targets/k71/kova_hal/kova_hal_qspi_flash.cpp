@@ -1,5 +1,5 @@
 // While the flash has no clock nothing can be read from it, so the code here must call no function
-// and use no constant that lives there.
+// and use no constant that lives there: CPU_RAM_ONLY_CODE, which tools/check-ram-code holds to it.
 
 #include "targets/k71/kova_hal/kova_hal_qspi_flash.h"
 
@@ -9,13 +9,13 @@ using namespace soc::clock;
 
 namespace {
 
-CPU_RAM_CODE rsi_error_t select_pll(const soc::ClockBlock* clock, Pll pll, Source source) {
+CPU_RAM_ONLY_CODE rsi_error_t select_pll(const soc::ClockBlock* clock, Pll pll, Source source) {
     const rsi_error_t status = kova_hal_qspi_flash_check_present(clock, pll);
     if(status == RSI_OK) kFlashSelector.write(kSource, source);
     return status;
 }
 
-CPU_RAM_CODE rsi_error_t select_source(const soc::ClockBlock* clock, QSPI_CLK_SRC_SEL source) {
+CPU_RAM_ONLY_CODE rsi_error_t select_source(const soc::ClockBlock* clock, QSPI_CLK_SRC_SEL source) {
     switch(source) {
     case QSPI_ULPREFCLK:
         kFlashSelector.write(kSource, kUlpReference);
@@ -35,9 +35,10 @@ CPU_RAM_CODE rsi_error_t select_source(const soc::ClockBlock* clock, QSPI_CLK_SR
 
 } // namespace
 
-CPU_RAM_CODE rsi_error_t kova_hal_qspi_flash_clk_config(const soc::ClockBlock* clock,
-                                                        QSPI_CLK_SRC_SEL source, bool swallow,
-                                                        bool odd_divide, uint32_t division_factor) {
+CPU_RAM_ONLY_CODE rsi_error_t kova_hal_qspi_flash_clk_config(const soc::ClockBlock* clock,
+                                                             QSPI_CLK_SRC_SEL source, bool swallow,
+                                                             bool odd_divide,
+                                                             uint32_t division_factor) {
     if(!clock || division_factor > kDivider.max()) return INVALID_PARAMETERS;
 
     const uint32_t core_sync = kGateSet[kFlashSyncGates].read() & kFlashCoreSync;
@@ -60,7 +61,7 @@ CPU_RAM_CODE rsi_error_t kova_hal_qspi_flash_clk_config(const soc::ClockBlock* c
     return status;
 }
 
-CPU_RAM_CODE rsi_error_t kova_hal_qspi_flash_check_present(const soc::ClockBlock*, Pll pll) {
+CPU_RAM_ONLY_CODE rsi_error_t kova_hal_qspi_flash_check_present(const soc::ClockBlock*, Pll pll) {
     if(pll >= kPllCount) return RSI_OK;
     return kPllStatus[pll].any(kPllLocked) ? RSI_OK : ERROR_CLOCK_NOT_ENABLED;
 }

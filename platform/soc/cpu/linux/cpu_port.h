@@ -1,3 +1,4 @@
 #pragma once
 
 #define CPU_RAM_CODE
+#define CPU_RAM_ONLY_CODE

@@ -4,6 +4,8 @@
 
 // Without the stack check, which lives in flash.
 #define CPU_RAM_CODE [[gnu::section(".ram_code"), gnu::noinline, gnu::no_instrument_function]]
+#define CPU_RAM_ONLY_CODE \
+    [[gnu::section(".ram_code.only"), gnu::noinline, gnu::no_instrument_function]]
 
 namespace cpu {
 
