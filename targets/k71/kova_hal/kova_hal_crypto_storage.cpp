@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -69,17 +70,17 @@ KovaHalCryptoStatus report_damage(uint32_t address) {
 /// byte at which it was cut, and is erased from there. Nothing of its record's data has been
 /// written.
 bool is_torn(const KovaHalCryptoKeyHeader& header) {
-    // The magic and the reserved half-word, as every writer leaves them. The size follows.
-    constexpr std::array<uint8_t, 6> kStart = {0x4C, 0x56, 0x52, 0x54, 0xFF, 0xFF};
     std::array<uint8_t, kHeaderSize> bytes;
     std::memcpy(bytes.data(), &header, kHeaderSize);
-
     size_t written = bytes.size();
     while(written > 0 && bytes[written - 1] == kErasedByte)
         --written;
-    const size_t start = std::min(written, kStart.size());
-    return written > 0 && written < offsetof(KovaHalCryptoKeyHeader, type) &&
-           std::equal(bytes.begin(), bytes.begin() + start, kStart.begin());
+    if(written == 0 || written >= offsetof(KovaHalCryptoKeyHeader, type)) return false;
+
+    // Every writer starts a header with the magic and the reserved half-word. The size follows.
+    const KovaHalCryptoKeyHeader start = {.magic_number = kCryptoKeyMagic, .reserved = 0xFFFF};
+    const size_t common = std::min(written, offsetof(KovaHalCryptoKeyHeader, size));
+    return std::memcmp(&header, &start, common) == 0;
 }
 
 /// Ok for a record that lies inside the partition, NotFound at the end of the list, and StorageFull
