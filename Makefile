@@ -13,7 +13,7 @@ SOURCES = $(shell find applications lib platform sim targets tests -name node_mo
                        -o \( -name '*.h' -o -name '*.cpp' \) -print)
 
 .PHONY: build $(BOARDS) run bench fuzz clean
-.PHONY: test build-tests unit-test check-ram-code system-test format check-format lint
+.PHONY: test build-tests unit-test check-ram-code system-test sweep format check-format lint
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -60,6 +60,10 @@ check-ram-code: m4
 
 system-test: build-tests $(CONTROLLER)/node_modules
 	PATH="$(CURDIR)/build/node:$$PATH" $(PYTHON) -m pytest --numprocesses $(JOBS)
+
+# The system tests with every point of the long sweeps, where they otherwise take a spread.
+sweep: export QELO_SWEEP = full
+sweep: system-test
 
 build/node/node:
 	tools/fetch-node $(@D)

@@ -25,6 +25,7 @@ from key_store import (
     dumped_bytes,
     record,
 )
+from sweep import points
 
 from tools.host import Device
 from tools.host.channels import tls_crypto
@@ -34,6 +35,7 @@ from tools.host.channels.tls_crypto import ERROR_MESSAGE, MessageType, TlsCrypto
 SCALAR = bytes(range(1, 33))
 SCALAR_KEY = ec.derive_private_key(int.from_bytes(SCALAR, "big"), ec.SECP256R1()).public_key()
 ERASED = b"\xff" * AREA_SIZE
+ID_END = 20  # The bytes of a header up to and with its id.
 
 
 @pytest.fixture
@@ -192,6 +194,7 @@ def test_a_damaged_store_gives_errors(keys, backup, tls):
         (b"\x00" + good[1:], "Fail", False),
         (good[:6] + struct.pack("<H", CAPACITY + 1) + good[8:], "Fail", False),
         (good[:6] + b"\xfe\xff" + good[8:], "Fail", False),
+        (b"LVR\x00", "Fail", False),
         (good[:-1] + b"\x00", "CRC error", True),
     ]:
         backup.restore(area)
@@ -204,18 +207,57 @@ def test_a_damaged_store_gives_errors(keys, backup, tls):
     assert "write ERROR: Fail" in keys.write(PRIVATE, 0x10, SCALAR, succeeds=False)
 
 
-@pytest.mark.parametrize("cut, error", [(2, "Fail"), (7, "Fail"), (HEADER_SIZE + 31, "CRC error")])
-def test_a_torn_write_is_an_error_and_spares_earlier_records(keys, shell, device, tls, cut, error):
-    keys.write(PRIVATE, 0x10, SCALAR)
-    device.command(f"cut {cut}")
-    shell.type(f"crypto write 0 8 11 0 32 {SCALAR.hex()}\r")
-    device.wait_for_halt()
-    device.restart()
-    shell.spawn()
+def test_a_write_cut_short_at_any_byte_spares_the_store(keys, shell, device, tls, board):
+    first = record(PRIVATE, 0x10, SCALAR)
+    certificate = noise(200)
+    flash = device.state_dir / "common_flash.bin"
 
-    assert f"read ERROR: {error}" in keys.refused("read 0 8 11")
-    assert tls.sign(1, b"data") is None
-    assert_signs(tls, 0, SCALAR_KEY)
+    def restart():
+        device.restart()
+        shell.spawn()
+        device.run(3000)  # What the services store after booting would count towards a cut.
+
+    def cut_short(key_id, cut):
+        device.command(f"cut {cut}")
+        shell.type(f"crypto write 0 8 {key_id:x} 0 32 {SCALAR.hex()}\r")
+        device.wait_for_halt()
+        restart()
+
+    def assert_intact(torn_id, cut):
+        assert keys.read(PRIVATE, 0x10) == SCALAR
+        # A torn record is not found until its id is whole, and is damaged until its data is.
+        if cut < ID_END:
+            assert "read ERROR: Key not found" in keys.refused(f"read 0 8 {torn_id:x}")
+        elif cut < len(first):
+            assert "read ERROR: CRC error" in keys.refused(f"read 0 8 {torn_id:x}")
+        else:
+            assert keys.read(PRIVATE, torn_id) == SCALAR
+
+    keys.write(PRIVATE, 0x10, SCALAR)
+    device.power_off()
+    saved = flash.read_bytes()
+    for cut in points(1, len(first), len(first) if board == "linux" else 10):
+        print(f"Cutting the power after {cut} bytes")
+        device.power_off()
+        flash.write_bytes(saved)
+        restart()
+
+        cut_short(0x11, cut)
+        torn = record(PRIVATE, 0x11, SCALAR)[:cut].ljust(len(first), b"\xff")
+        assert flash.read_bytes()[: 2 * len(first)] == first + torn
+        assert_intact(0x11, cut)
+        keys.write(CERTIFICATE, 0x11, certificate)
+        assert tls.certificate(1) == certificate
+
+        # What follows a torn record survives another cut as well.
+        cut_short(0x12, cut)
+        assert_intact(0x12, cut)
+        assert tls.certificate(1) == certificate
+        keys.write(PRIVATE, 0x13, SCALAR)
+        assert keys.read(PRIVATE, 0x13) == SCALAR
+        whole = [(PRIVATE, 0x10), (CERTIFICATE, 0x11), (PRIVATE, 0x13)]
+        assert [entry for entry in keys.list() if entry in whole] == whole
+        assert_signs(tls, 0, SCALAR_KEY)
 
 
 def test_a_key_pair_torn_between_its_records_is_never_completed(keys, shell, device, tls):

@@ -1,6 +1,8 @@
 #include "targets/k71/kova_hal/kova_hal_crypto_storage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -63,11 +65,33 @@ KovaHalCryptoStatus report_damage(uint32_t address) {
     return KovaHalCryptoStatusFail;
 }
 
+/// Whether the power failed while `header` was being written, before its size was whole. Flash
+/// takes a header from its first byte on, so such a header starts as every header does, up to the
+/// byte at which it was cut, and is erased from there. Nothing of its record's data has been
+/// written.
+bool is_torn(const KovaHalCryptoKeyHeader& header) {
+    std::array<uint8_t, kHeaderSize> bytes;
+    std::memcpy(bytes.data(), &header, kHeaderSize);
+    size_t written = bytes.size();
+    while(written > 0 && bytes[written - 1] == kErasedByte)
+        --written;
+    if(written == 0 || written >= offsetof(KovaHalCryptoKeyHeader, type)) return false;
+
+    // Every writer starts a header with the magic and the reserved half-word. The size follows.
+    const KovaHalCryptoKeyHeader start = {.magic_number = kCryptoKeyMagic, .reserved = 0xFFFF};
+    const size_t common = std::min(written, offsetof(KovaHalCryptoKeyHeader, size));
+    return std::memcmp(&header, &start, common) == 0;
+}
+
 /// Ok for a record that lies inside the partition, NotFound at the end of the list, and StorageFull
-/// where no record can start any more.
-KovaHalCryptoStatus read_header(Limits limits, uint32_t address, KovaHalCryptoKeyHeader& header) {
-    if(address + kHeaderSize >= limits.bound) return KovaHalCryptoStatusStorageFull;
-    if(!read_flash(address, &header, kHeaderSize)) return KovaHalCryptoStatusFail;
+/// where no record can start any more. A torn header holds no record, and the next one may start
+/// right after it: `address` moves on past every such header.
+KovaHalCryptoStatus read_header(Limits limits, uint32_t& address, KovaHalCryptoKeyHeader& header) {
+    for(;; address += kHeaderSize) {
+        if(address + kHeaderSize >= limits.bound) return KovaHalCryptoStatusStorageFull;
+        if(!read_flash(address, &header, kHeaderSize)) return KovaHalCryptoStatusFail;
+        if(!is_torn(header)) break;
+    }
     if(header.magic_number == kErasedWord) return KovaHalCryptoStatusNotFound;
     if(header.magic_number != kCryptoKeyMagic ||
        address + kHeaderSize + header.size > limits.bound) {
@@ -92,6 +116,8 @@ uint32_t crc_of(const KovaHalCryptoKey& key) {
     return crc32_calc_buffer(crc, key.data, key.length);
 }
 
+/// Loads the record at `address`, or the first one after the torn headers there, and gives the key
+/// the address at which it lies.
 KovaHalCryptoStatus kova_hal_crypto_storage_read_address(KovaHalCryptoKey& key, uint32_t address) {
     KovaHalCryptoKeyHeader header;
     const KovaHalCryptoStatus status = read_header(limits_of(key), address, header);
@@ -100,8 +126,9 @@ KovaHalCryptoStatus kova_hal_crypto_storage_read_address(KovaHalCryptoKey& key, 
 
     key.header = header;
     std::fill_n(key.data, key.length, 0);
-    return read_flash(address + kHeaderSize, key.data, header.size) ? KovaHalCryptoStatusOk
-                                                                    : KovaHalCryptoStatusFail;
+    if(!read_flash(address + kHeaderSize, key.data, header.size)) return KovaHalCryptoStatusFail;
+    key.address = address;
+    return KovaHalCryptoStatusOk;
 }
 
 KovaHalCryptoStatus kova_hal_crypto_storage_check_key_slot_is_free(Limits limits, uint32_t address,
@@ -247,7 +274,5 @@ KovaHalCryptoStatus kova_hal_crypto_storage_get_next_key(KovaHalCryptoKey* key) 
     const uint32_t address = key->address == kNoAddress
                                  ? limits_of(*key).start
                                  : key->address + kHeaderSize + key->header.size;
-    const KovaHalCryptoStatus status = kova_hal_crypto_storage_read_address(*key, address);
-    if(status == KovaHalCryptoStatusOk) key->address = address;
-    return status;
+    return kova_hal_crypto_storage_read_address(*key, address);
 }
