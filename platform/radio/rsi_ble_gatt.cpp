@@ -40,6 +40,11 @@ sl_status_t rsi_ble_set_local_att_value(uint16_t handle, std::span<const uint8_t
                                     [&] { return ble::peripheral::set_value(handle, value); });
 }
 
+sl_status_t rsi_ble_set_local_att_value_silently(uint16_t handle, std::span<const uint8_t> value) {
+    return radio::bluetooth_command(__func__,
+                                    [&] { return ble::peripheral::store_value(handle, value); });
+}
+
 sl_status_t rsi_ble_notify(const RsiAddress& peer, uint16_t handle,
                            std::span<const uint8_t> value) {
     return radio::peer_command(__func__, peer,

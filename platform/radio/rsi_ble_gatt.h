@@ -39,6 +39,9 @@ sl_status_t rsi_ble_get_local_att_value(uint16_t handle, RsiBleLocalValue* value
 /// allows. This one notifies the phone if it has asked for that.
 sl_status_t rsi_ble_set_local_att_value(uint16_t handle, std::span<const uint8_t> value);
 
+/// Replaces the local value, and sends it to no phone.
+sl_status_t rsi_ble_set_local_att_value_silently(uint16_t handle, std::span<const uint8_t> value);
+
 /// Refused unless the phone has switched notifications on.
 sl_status_t rsi_ble_notify(const RsiAddress& peer, uint16_t handle, std::span<const uint8_t> value);
 

@@ -91,6 +91,21 @@ def test_a_subscription_and_an_mtu_last_for_one_connection(ble, phone):
     assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
 
 
+@pytest.mark.parametrize(
+    "tx, longest", [(UART_TX, 237), (HM10_TX, 100)], ids=["indicated", "notified"]
+)
+def test_a_value_that_went_out_in_chunks_is_read_whole(ble, phone, tx, longest):
+    value = LONGEST[:longest]
+    assert phone.subscribe(tx.uuid)
+    assert ble.update(tx, value).result
+    assert phone.values(tx.uuid) == chunks(value, 20)
+    assert phone.read(tx.uuid) == value
+
+    phone.disconnect()
+    ble.report()
+    assert phone.connect() and phone.read(tx.uuid) == value
+
+
 def test_a_write_amid_indications_of_the_same_service(ble, phone, device):
     assert phone.subscribe(UART_TX.uuid)
     ble.begin_update(UART_TX, LONGEST)

@@ -69,6 +69,8 @@ Status set_data_length(uint16_t octets, uint16_t time_us);
 Status set_phy(uint8_t tx_phy, uint8_t rx_phy);
 
 Status set_value(uint16_t handle, std::span<const uint8_t> value);
+/// Tells no phone.
+Status store_value(uint16_t handle, std::span<const uint8_t> value);
 Status notify(uint16_t handle, std::span<const uint8_t> value);
 Status indicate(uint16_t handle, std::span<const uint8_t> value);
 Status answer_write(bool success);

@@ -71,6 +71,10 @@ Status peripheral::set_value(uint16_t handle, std::span<const uint8_t> value) {
     return status;
 }
 
+Status peripheral::store_value(uint16_t handle, std::span<const uint8_t> value) {
+    return store(handle, value);
+}
+
 Status peripheral::notify(uint16_t handle, std::span<const uint8_t> value) {
     if(!is_subscribed(handle, kRsiBleNotify, kRsiBleNotificationsOn)) return kWrongState;
     return set_value(handle, value);
