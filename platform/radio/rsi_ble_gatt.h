@@ -19,6 +19,7 @@ struct RsiBleAttribute {
     uint8_t properties;
     uint8_t config_bitmap;
     std::span<const uint8_t> value; ///< At most `kRsiBleMaxValueSize` bytes.
+    RsiBleSecurity security = kRsiBleSecurityNone;
 };
 
 struct RsiBleLocalValue {

@@ -160,7 +160,7 @@ bool ble_worker_register_service(BleServiceObject* service) {
         BleGattHandles handles;
         if(const sl_status_t status =
                builder.add({ble_prepare_uuid(descriptor.uuid), descriptor.char_properties,
-                            kAttributeConfig, value},
+                            kAttributeConfig, value, descriptor.security_permissions},
                            &handles)) {
             KOVA_LOG_W(TAG, "Status: %04lX", status);
             return false;
