@@ -27,11 +27,12 @@ LEFT_BONDED = Status(State.ADVERTISING, Pairing.PAIRED)
 LEFT_UNBONDED = Status(State.ADVERTISING, Pairing.NOT_PAIRED)
 
 INSUFFICIENT_ENCRYPTION = 0x0F
-# What only an encrypted link reaches: the two UARTs and the device's events.
+# What only an encrypted link reaches: the two UARTs and the device's events. The device's
+# information and the battery are open to any phone.
 READS = [("read", c.uuid) for c in (UART_TX, UART_COUNT, HM10_RX, HM10_TX, EVENT_FLAGS)]
 SUBSCRIPTIONS = [("subscribe", c.uuid) for c in (UART_TX, HM10_TX, EVENT_FLAGS)]
 WRITES = [("write", c.uuid, "01") for c in (UART_RX, UART_COUNT, HM10_RX)]
-OPEN = {c: v for c, v in FIRST_VALUES.items() if c.service in (Service.DEVICE_INFO, Service.BATTERY)}
+OPEN = {c: value for c, value in FIRST_VALUES.items() if c.service <= Service.BATTERY}
 
 
 def secured(phone):
@@ -72,10 +73,10 @@ def refusals(phone, actions):
 
 
 @pytest.mark.parametrize("bond", [False, True], ids=["new phone", "bonded phone"])
-def test_only_an_encrypted_link_reaches_the_uarts_and_the_events(ble, phone, device, bond):
+def test_only_an_encrypted_link_reaches_the_uarts_and_the_events(request, ble, phone, device, bond):
     if bond:
-        assert phone.pair() and ble.report() == secured(phone)
-        assert leave(ble, phone) == LEFT_BONDED and phone.connect()
+        request.getfixturevalue("bonded")
+        assert phone.connect()
     for actions in READS + SUBSCRIPTIONS, WRITES:
         assert refusals(phone, actions) == [INSUFFICIENT_ENCRYPTION] * len(actions)
     assert {c: phone.read(c.uuid) for c in OPEN} == OPEN and phone.subscribe(BATTERY_LEVEL.uuid)
@@ -91,7 +92,7 @@ def test_only_an_encrypted_link_reaches_the_uarts_and_the_events(ble, phone, dev
     phone.begin("write", UART_RX.uuid, "02")
     assert ble.written(UART_RX) == b"\2"
     ble.confirm(UART_RX)
-    assert phone.outcome("write") and phone.subscribe(EVENT_FLAGS.uuid)
+    assert phone.outcome("write")
     assert ble.update(EVENT_FLAGS, b"next").result
     assert phone.values(EVENT_FLAGS.uuid) == [b"next"]
 
