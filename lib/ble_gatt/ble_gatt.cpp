@@ -23,10 +23,12 @@ sl_status_t BleGattBuilder::add(const BleGattCharacteristic& characteristic,
     constexpr uint16_t kNotSubscribed = 0;
     handles->cccd = handles->value + 1;
     return add_attribute({ble_prepare_uuid(kRsiBleCccdUuid), kRsiBleRead | kRsiBleWrite,
-                          characteristic.config_bitmap, wire::bytes_of(kNotSubscribed)});
+                          characteristic.config_bitmap, wire::bytes_of(kNotSubscribed),
+                          characteristic.security});
 }
 
 sl_status_t BleGattBuilder::add_attribute(const BleGattCharacteristic& attribute) {
     return rsi_ble_add_attribute({service_handler_, ++last_handle_, attribute.uuid,
-                                  attribute.properties, attribute.config_bitmap, attribute.value});
+                                  attribute.properties, attribute.config_bitmap, attribute.value,
+                                  attribute.security});
 }

@@ -45,6 +45,8 @@ struct BleGattCharacteristic {
     uint8_t properties;
     uint8_t config_bitmap;
     std::span<const uint8_t> value;
+    /// Holds for the client configuration too.
+    RsiBleSecurity security = kRsiBleSecurityNone;
 };
 
 struct BleGattHandles {

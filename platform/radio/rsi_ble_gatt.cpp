@@ -19,7 +19,7 @@ sl_status_t rsi_ble_add_service(const RsiUuid& uuid, RsiBleService* service) {
 sl_status_t rsi_ble_add_attribute(const RsiBleAttribute& attribute) {
     return radio::bluetooth_command(__func__, [&] {
         return ble::add_attribute(attribute.service_handler, attribute.handle, attribute.uuid,
-                                  attribute.properties, attribute.value);
+                                  attribute.properties, attribute.security, attribute.value);
     });
 }
 
@@ -40,6 +40,11 @@ sl_status_t rsi_ble_set_local_att_value(uint16_t handle, std::span<const uint8_t
                                     [&] { return ble::peripheral::set_value(handle, value); });
 }
 
+sl_status_t rsi_ble_set_local_att_value_silently(uint16_t handle, std::span<const uint8_t> value) {
+    return radio::bluetooth_command(__func__,
+                                    [&] { return ble::peripheral::store_value(handle, value); });
+}
+
 sl_status_t rsi_ble_notify(const RsiAddress& peer, uint16_t handle,
                            std::span<const uint8_t> value) {
     return radio::peer_command(__func__, peer,
@@ -54,7 +59,7 @@ sl_status_t rsi_ble_indicate_value(const RsiAddress& peer, uint16_t handle,
 
 sl_status_t rsi_ble_gatt_write_response(const RsiAddress& peer, uint8_t error) {
     return radio::peer_command(__func__, peer,
-                               [&] { return ble::peripheral::answer_write(error == 0); });
+                               [&] { return ble::peripheral::answer_write(error); });
 }
 
 sl_status_t rsi_ble_request_mtu(const RsiAddress& peer, uint16_t mtu) {

@@ -19,6 +19,7 @@ struct RsiBleAttribute {
     uint8_t properties;
     uint8_t config_bitmap;
     std::span<const uint8_t> value; ///< At most `kRsiBleMaxValueSize` bytes.
+    RsiBleSecurity security = kRsiBleSecurityNone;
 };
 
 struct RsiBleLocalValue {
@@ -38,6 +39,9 @@ sl_status_t rsi_ble_get_local_att_value(uint16_t handle, RsiBleLocalValue* value
 /// Each of these three replaces the local value. A phone is sent only as much of it as its MTU
 /// allows. This one notifies the phone if it has asked for that.
 sl_status_t rsi_ble_set_local_att_value(uint16_t handle, std::span<const uint8_t> value);
+
+/// Replaces the local value, and sends it to no phone.
+sl_status_t rsi_ble_set_local_att_value_silently(uint16_t handle, std::span<const uint8_t> value);
 
 /// Refused unless the phone has switched notifications on.
 sl_status_t rsi_ble_notify(const RsiAddress& peer, uint16_t handle, std::span<const uint8_t> value);

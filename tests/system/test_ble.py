@@ -59,7 +59,8 @@ def test_the_hosts_start_up_order_leads_to_five_readable_services(device):
 
     phone = Phone(device)
     assert phone.connect()
-    assert advertising(device) is None
+    assert advertising(device) is None and phone.pair()
+    assert ble.report() == (State.CONNECTED, Pairing.PAIRED, phone.address)
     assert phone.services() == [
         "1800",
         "1801",
@@ -253,7 +254,8 @@ def test_disable_leaves_nothing_of_a_connection(ble, phone, device):
     assert advertising(device) is None and not phone.connect()
 
     assert ble.command(Command.ENABLE) == Reply(1)
-    assert phone.connect()
+    assert phone.connect() and phone.encrypt()
+    assert ble.report() == (State.CONNECTED, Pairing.PAIRED, phone.address)
     assert ble.update(UART_TX, b"unheard").result
     assert phone.values(UART_TX.uuid) == [] and not phone.was_dropped()
     assert phone.subscribe(UART_TX.uuid)

@@ -2,7 +2,22 @@
 
 import pytest
 
-from tools.host.channels.ble import BATTERY_LEVEL, Command, Pairing, Reply, State, Status
+from tools.host.channels.ble import (
+    BATTERY_LEVEL,
+    EVENT_FLAGS,
+    FIRST_VALUES,
+    HM10_RX,
+    HM10_TX,
+    UART_COUNT,
+    UART_RX,
+    UART_TX,
+    Command,
+    Pairing,
+    Reply,
+    Service,
+    State,
+    Status,
+)
 from tools.host.phone import Phone, advertising
 
 # Where phone 1 keeps the parts of its key.
@@ -10,6 +25,14 @@ DIVERSIFIER, RANDOM_NUMBER, KEY = 26, 28, 36
 
 LEFT_BONDED = Status(State.ADVERTISING, Pairing.PAIRED)
 LEFT_UNBONDED = Status(State.ADVERTISING, Pairing.NOT_PAIRED)
+
+INSUFFICIENT_ENCRYPTION = 0x0F
+# What only an encrypted link reaches: the two UARTs and the device's events. The device's
+# information and the battery are open to any phone.
+READS = [("read", c.uuid) for c in (UART_TX, UART_COUNT, HM10_RX, HM10_TX, EVENT_FLAGS)]
+SUBSCRIPTIONS = [("subscribe", c.uuid) for c in (UART_TX, HM10_TX, EVENT_FLAGS)]
+WRITES = [("write", c.uuid, "01") for c in (UART_RX, UART_COUNT, HM10_RX)]
+OPEN = {c: value for c, value in FIRST_VALUES.items() if c.service <= Service.BATTERY}
 
 
 def secured(phone):
@@ -43,6 +66,35 @@ def bonded(ble, phone):
     assert ble.report() == secured(phone)
     assert leave(ble, phone) == LEFT_BONDED
     return phone
+
+
+def refusals(phone, actions):
+    return [phone.refusal(*action) for action in actions]
+
+
+@pytest.mark.parametrize("bond", [False, True], ids=["new phone", "bonded phone"])
+def test_only_an_encrypted_link_reaches_the_uarts_and_the_events(request, ble, phone, device, bond):
+    if bond:
+        request.getfixturevalue("bonded")
+        assert phone.connect()
+    for actions in READS + SUBSCRIPTIONS, WRITES:
+        assert refusals(phone, actions) == [INSUFFICIENT_ENCRYPTION] * len(actions)
+    assert {c: phone.read(c.uuid) for c in OPEN} == OPEN and phone.subscribe(BATTERY_LEVEL.uuid)
+    assert ble.update(EVENT_FLAGS, b"flag").result and ble.update(BATTERY_LEVEL, b"\1").result
+    assert phone.values(EVENT_FLAGS.uuid) == [] and phone.values(BATTERY_LEVEL.uuid) == [b"\1"]
+    device.run(100)
+    assert ble.receive_all() == [] and not phone.was_dropped()
+
+    assert phone.encrypt() if bond else phone.pair()
+    assert ble.report() == secured(phone)
+    assert refusals(phone, READS + SUBSCRIPTIONS) == [None] * len(READS + SUBSCRIPTIONS)
+    assert phone.values(EVENT_FLAGS.uuid) == [b"flag"]
+    phone.begin("write", UART_RX.uuid, "02")
+    assert ble.written(UART_RX) == b"\2"
+    ble.confirm(UART_RX)
+    assert phone.outcome("write")
+    assert ble.update(EVENT_FLAGS, b"next").result
+    assert phone.values(EVENT_FLAGS.uuid) == [b"next"]
 
 
 def test_a_bond_outlasts_a_restart_and_shuts_strangers_out(ble, bonded, device):
@@ -88,6 +140,9 @@ def test_only_the_bonds_own_key_is_reported_as_a_connection(ble, bonded, device,
 
     assert bonded.connect() and not bonded.encrypt()
     assert bonded.was_dropped() == (offset == KEY)
+    if offset != KEY:
+        # It has the bonded phone's address, but not its key, and is not heard.
+        assert refusals(bonded, WRITES) == [INSUFFICIENT_ENCRYPTION] * len(WRITES)
     bonded.disconnect()
     assert ble.report() == LEFT_BONDED
 

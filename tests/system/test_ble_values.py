@@ -1,4 +1,7 @@
-"""Values between a phone and the host, and what happens when either lets the other down."""
+"""Values between a phone and the host, and what happens when either lets the other down.
+
+The phones here have paired, since the UARTs and the device's events answer only an encrypted link.
+"""
 
 import random
 
@@ -27,6 +30,18 @@ from tools.host.channels.ble import (
 from tools.host.phone import Phone
 
 LONGEST = bytes(range(237))
+
+
+@pytest.fixture
+def phone(phone, ble):
+    """Phone 1, paired, once the host has heard of the connection."""
+    assert phone.pair() and ble.report().state == State.CONNECTED
+    return phone
+
+
+def reconnect(ble, phone):
+    """The phone connects again and encrypts its link, and the host hears of it."""
+    assert phone.connect() and phone.encrypt() and ble.report().state == State.CONNECTED
 
 
 def chunks(data, size):
@@ -80,7 +95,7 @@ def test_a_subscription_and_an_mtu_last_for_one_connection(ble, phone):
 
     phone.disconnect()
     ble.report()
-    assert phone.connect()
+    reconnect(ble, phone)
     for characteristic, value in updates.items():
         assert ble.update(characteristic, value[::-1]) == Reply(1)
         assert phone.values(characteristic.uuid) == []
@@ -89,6 +104,22 @@ def test_a_subscription_and_an_mtu_last_for_one_connection(ble, phone):
     assert phone.subscribe(UART_TX.uuid)
     ble.update(UART_TX, LONGEST)
     assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
+
+
+@pytest.mark.parametrize(
+    "tx, longest", [(UART_TX, 237), (HM10_TX, 100)], ids=["indicated", "notified"]
+)
+def test_a_value_that_went_out_in_chunks_is_read_whole(ble, phone, tx, longest):
+    value = LONGEST[:longest]
+    assert phone.subscribe(tx.uuid)
+    assert ble.update(tx, value).result
+    assert phone.values(tx.uuid) == chunks(value, 20)
+    assert phone.read(tx.uuid) == value
+
+    phone.disconnect()
+    ble.report()
+    reconnect(ble, phone)
+    assert phone.read(tx.uuid) == value
 
 
 def test_a_write_amid_indications_of_the_same_service(ble, phone, device):
@@ -123,8 +154,9 @@ def test_a_write_amid_an_update_of_the_same_value_is_what_phones_read(ble, phone
     assert phone.read(UART_COUNT.uuid) == b"mine"
     phone.disconnect()
     ble.report()
+    assert ble.command(Command.FORGET_PAIRING).result
     other = Phone(device, 2)
-    assert other.connect() and other.read(UART_COUNT.uuid) == b"mine"
+    assert other.connect() and other.pair() and other.read(UART_COUNT.uuid) == b"mine"
 
 
 def test_an_empty_or_oversized_write_is_refused_and_goes_no_further(ble, phone):
@@ -153,7 +185,8 @@ def test_indications_that_come_to_nothing_free_the_service(ble, phone, device, m
     assert phone.was_dropped() == (mishap != "leaves")
     assert len(phone.values(UART_TX.uuid)) < 12
 
-    assert phone.connect() and phone.subscribe(UART_TX.uuid)
+    reconnect(ble, phone)
+    assert phone.subscribe(UART_TX.uuid)
     assert ble.update(UART_TX, LONGEST).result
     assert phone.values(UART_TX.uuid) == chunks(LONGEST, 20)
 
@@ -243,7 +276,7 @@ def test_a_phone_that_leaves_in_mid_write(ble, phone):
     assert not phone.outcome("write")
     assert ble.report().state == State.ADVERTISING
 
-    assert phone.connect()
+    reconnect(ble, phone)
     phone.begin("write", HM10_RX.uuid, "02")
     assert ble.written(HM10_RX) == b"\x02"
     ble.confirm(UART_RX)
@@ -264,5 +297,5 @@ def test_a_host_that_never_confirms_holds_up_only_the_phones_writes(ble, phone, 
 
     assert not phone.outcome("write", 11_000)
     assert ble.report().state == State.ADVERTISING
-    assert phone.connect()
+    reconnect(ble, phone)
     assert passes_through(ble, phone, UART_RX, b"again")

@@ -270,7 +270,7 @@ def test_ble_cannot_be_started_without_its_radio(lab, device):
 def test_ble_requests_get_errors_once_the_radio_is_down(shell, device):
     ble, phone = Ble(device), Phone(device)
     ble.start()
-    assert phone.connect() and phone.subscribe(UART_TX.uuid)
+    assert phone.connect() and phone.pair() and phone.subscribe(UART_TX.uuid)
     # The radio goes while a write waits for the host, and an indication for the phone.
     phone.begin("write", UART_RX.uuid, "01")
     ble.written(UART_RX)

@@ -256,7 +256,7 @@ def test_a_host_that_never_opens_the_channel_does_not_stop_bluetooth(cold_device
         device.run(10)
 
     phone = Phone(device)
-    assert phone.connect()
+    assert phone.connect() and phone.pair()
     phone.begin("write", UART_RX.uuid, "01")
     assert ble.written(UART_RX) == b"\x01"
 

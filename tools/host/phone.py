@@ -53,6 +53,19 @@ class Phone:
         self.begin(verb, *arguments)
         return self.outcome(verb)
 
+    def refusal(self, verb, *arguments):
+        """Does the action, and returns None if it is done, or else the ATT error that refuses it,
+        0 if there is none."""
+        self.begin(verb, *arguments)
+
+        def ends():
+            return [None for _ in self._take(f"done {verb}")] + [
+                int(error or "0", 16) for error in self._take(f"refused {verb}")
+            ]
+
+        (end,) = self.device.wait_for(ends, DEFAULT_TIMEOUT_MS, f"a phone's {verb}")
+        return end
+
     def begin(self, verb, *arguments):
         """Queues an action, without letting time pass."""
         self.device.command(" ".join(map(str, ["phone", self.number, verb, *arguments])))

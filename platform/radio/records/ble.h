@@ -87,6 +87,15 @@ enum RsiBleProperty : uint8_t {
     kRsiBleIndicate = 0x20,
 };
 
+/// What a phone's link must have before the radio lets it read, write or subscribe to an attribute.
+enum RsiBleSecurity : uint8_t {
+    kRsiBleSecurityNone = 0,
+    kRsiBleSecurityEncryption = 1,
+};
+
+/// The ATT error with which the radio refuses a phone that has to encrypt its link first.
+inline constexpr uint8_t kRsiBleInsufficientEncryption = 0x0F;
+
 /// Bits of a client characteristic configuration.
 enum RsiBleSubscription : uint8_t {
     kRsiBleNotificationsOn = 0x01,

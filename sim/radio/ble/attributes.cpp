@@ -109,17 +109,18 @@ Status add_service(const RsiUuid& uuid, uint16_t* handle) {
 }
 
 Status add_attribute(uint32_t service, uint16_t handle, const RsiUuid& type, uint8_t properties,
-                     std::span<const uint8_t> value) {
+                     RsiBleSecurity security, std::span<const uint8_t> value) {
     if(service == 0 || service != newest_service || handle != table.size() + 1) return kWrongState;
 
     const std::optional uuid = on_air(type);
     const std::optional stored = uuid == little_endian(kRsiBleDeclarationUuid)
                                      ? declaration_on_air(value)
                                      : Bytes(value.begin(), value.end());
-    if(!uuid || !stored || value.size() > kRsiBleMaxValueSize || handle > kMaxAttributes) {
+    if(!uuid || !stored || value.size() > kRsiBleMaxValueSize || handle > kMaxAttributes ||
+       security > kRsiBleSecurityEncryption) {
         return kBadParameter;
     }
-    table.push_back({*uuid, properties, *stored});
+    table.push_back({*uuid, properties, *stored, security});
     return kOk;
 }
 

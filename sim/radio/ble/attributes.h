@@ -16,6 +16,7 @@ struct Attribute {
     Uuid type;
     uint8_t properties;
     Bytes value;
+    RsiBleSecurity security = kRsiBleSecurityNone;
 };
 
 /// Null if there is no such handle. Valid until the table grows.
@@ -35,7 +36,7 @@ void clear_subscriptions();
 Status add_service(const RsiUuid& uuid, uint16_t* handle);
 
 Status add_attribute(uint32_t service, uint16_t handle, const RsiUuid& type, uint8_t properties,
-                     std::span<const uint8_t> value);
+                     RsiBleSecurity security, std::span<const uint8_t> value);
 
 /// The value of the Device Name characteristic.
 std::span<const uint8_t> device_name();

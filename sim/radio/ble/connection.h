@@ -28,8 +28,10 @@ public:
     virtual bool on_value(uint16_t handle, std::span<const uint8_t> value) = 0;
     /// A pairing has handed out this key.
     virtual void on_key(const LongTermKey& key) = 0;
-    /// The write, the pairing or the encryption that the phone began has ended.
+    /// The read, the write, the pairing or the encryption that the phone began has ended.
     virtual void on_outcome(bool success) = 0;
+    /// The read or the write that the phone began has been refused with this ATT error.
+    virtual void on_refusal(uint8_t error) = 0;
     /// The connection has ended, though not at the phone's wish.
     virtual void on_dropped() = 0;
 
@@ -50,7 +52,9 @@ void exchange_mtu(uint16_t mtu);
 /// Asks for the 2M PHY, long packets and a short interval.
 void tune();
 
-/// Each of these three ends in `on_outcome` or `on_dropped`, perhaps before it returns.
+/// Each of these four ends in `on_outcome`, `on_refusal` or `on_dropped`, perhaps before it
+/// returns. A read's value comes first, to `on_value`.
+void read(uint16_t handle);
 void write(uint16_t handle, std::span<const uint8_t> value);
 void pair();
 void encrypt(const LongTermKey& key);
@@ -69,9 +73,12 @@ Status set_data_length(uint16_t octets, uint16_t time_us);
 Status set_phy(uint8_t tx_phy, uint8_t rx_phy);
 
 Status set_value(uint16_t handle, std::span<const uint8_t> value);
+/// Tells no phone.
+Status store_value(uint16_t handle, std::span<const uint8_t> value);
 Status notify(uint16_t handle, std::span<const uint8_t> value);
 Status indicate(uint16_t handle, std::span<const uint8_t> value);
-Status answer_write(bool success);
+/// Zero for success, or else the ATT error.
+Status answer_write(uint8_t error);
 
 Status set_local_irk(const RsiKey& irk);
 Status answer_pairing();

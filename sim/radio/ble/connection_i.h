@@ -18,6 +18,7 @@ struct Connection {
     Central* phone;
     RsiAddress address;
     uint16_t mtu = kRsiBleDefaultMtu;
+    bool encrypted = false;
     Request request = Request::None;
 
     /// The write that waits for its answer.

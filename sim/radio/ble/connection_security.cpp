@@ -21,6 +21,7 @@ Record draw() {
 }
 
 void start_encryption() {
+    connection->encrypted = true;
     const LongTermKey& key = connection->key;
     post(RsiBleEvent::EncryptionStarted, RsiBleEncryptionEvent{
                                              .dev_addr = connection->address,

@@ -27,12 +27,31 @@ bool deliver(uint16_t handle, std::span<const uint8_t> value) {
     return connection->phone->on_value(handle, value.first(std::min(value.size(), room)));
 }
 
+bool needs_encryption(const Attribute& attribute) {
+    return attribute.security == kRsiBleSecurityEncryption && !connection->encrypted;
+}
+
 } // namespace
+
+void central::read(uint16_t handle) {
+    const Attribute* attribute = find_attribute(handle);
+    if(!attribute || !(attribute->properties & kRsiBleRead)) {
+        return connection->phone->on_outcome(false);
+    }
+    if(needs_encryption(*attribute)) {
+        return connection->phone->on_refusal(kRsiBleInsufficientEncryption);
+    }
+    connection->phone->on_value(handle, attribute->value);
+    connection->phone->on_outcome(true);
+}
 
 void central::write(uint16_t handle, std::span<const uint8_t> value) {
     const Attribute* attribute = find_attribute(handle);
     if(!attribute || !(attribute->properties & kRsiBleWrite)) {
         return connection->phone->on_outcome(false);
+    }
+    if(needs_encryption(*attribute)) {
+        return connection->phone->on_refusal(kRsiBleInsufficientEncryption);
     }
 
     value = value.first(std::min(value.size(), kRsiBleMaxValueSize));
@@ -40,7 +59,7 @@ void central::write(uint16_t handle, std::span<const uint8_t> value) {
     connection->written_value.assign(value.begin(), value.end());
     begin_request(Request::Write);
     if(is_built_in(handle)) {
-        peripheral::answer_write(true);
+        peripheral::answer_write(0);
         return;
     }
 
@@ -54,12 +73,16 @@ void central::write(uint16_t handle, std::span<const uint8_t> value) {
     post(RsiBleEvent::Write, event);
 }
 
-Status peripheral::answer_write(bool success) {
+Status peripheral::answer_write(uint8_t error) {
     if(!take_request(Request::Write)) return kWrongState;
-    if(success && is_cccd(*find_attribute(connection->written_handle))) {
-        store(connection->written_handle, connection->written_value);
+    if(error != 0) {
+        connection->phone->on_refusal(error);
+    } else {
+        if(is_cccd(*find_attribute(connection->written_handle))) {
+            store(connection->written_handle, connection->written_value);
+        }
+        connection->phone->on_outcome(true);
     }
-    connection->phone->on_outcome(success);
     return kOk;
 }
 
@@ -69,6 +92,10 @@ Status peripheral::set_value(uint16_t handle, std::span<const uint8_t> value) {
         deliver(handle, value);
     }
     return status;
+}
+
+Status peripheral::store_value(uint16_t handle, std::span<const uint8_t> value) {
+    return store(handle, value);
 }
 
 Status peripheral::notify(uint16_t handle, std::span<const uint8_t> value) {

@@ -52,9 +52,8 @@ public:
 
     void read(const Uuid& uuid) {
         const std::optional found = discover(uuid);
-        const bool readable = found && (found->properties & kRsiBleRead);
-        if(readable) on_value(found->value_handle, find_attribute(found->value_handle)->value);
-        on_outcome(readable);
+        if(!found || !(found->properties & kRsiBleRead)) return on_outcome(false);
+        central::read(found->value_handle);
     }
 
     void write(const Uuid& uuid, const Bytes& value) {
@@ -102,7 +101,12 @@ public:
     }
 
     void on_outcome(bool success) override {
-        finish(success);
+        finish(success ? "done" : "refused");
+        pause_.start(kConnectionInterval);
+    }
+
+    void on_refusal(uint8_t error) override {
+        finish("refused", " 0x" + to_hex({&error, 1}));
         pause_.start(kConnectionInterval);
     }
 
@@ -129,14 +133,14 @@ private:
         action.deed(*this);
     }
 
-    void finish(bool success) {
-        say((success ? "done " : "refused ") + actions_.front().verb);
+    void finish(std::string_view how, const std::string& why = "") {
+        say(std::string(how) + " " + actions_.front().verb + why);
         actions_.pop_front();
     }
 
     void abandon_actions() {
         while(!actions_.empty()) {
-            finish(false);
+            finish("refused");
         }
     }
 

@@ -15,30 +15,36 @@ constexpr BleUuid128 device_events_uuid(uint8_t number) {
             0xBE, 0x64, 0x66, 0xE4,   0x65, 0x76, 0x6C, 0x29};
 }
 
+/// What any phone nearby may read.
+constexpr RsiBleSecurity kOpen = kRsiBleSecurityNone;
+/// What the host and a phone say to each other: only for a link that a pairing or the bond has
+/// encrypted. Other phones are refused in a way that has them pair.
+constexpr RsiBleSecurity kEncrypted = kRsiBleSecurityEncryption;
+
 constexpr BleCharacteristicDescriptor kDeviceInfo[] = {
-    {0, 0x2A25, kRsiBleRead, 0, "Serial Number"},
-    {1, 0x2A27, kRsiBleRead, 0, "Hardware Revision"},
-    {2, 0x2A26, kRsiBleRead, 0, "Software Revision"},
+    {0, 0x2A25, kRsiBleRead, 0, kOpen, "Serial Number"},
+    {1, 0x2A27, kRsiBleRead, 0, kOpen, "Hardware Revision"},
+    {2, 0x2A26, kRsiBleRead, 0, kOpen, "Software Revision"},
 };
 
 constexpr BleCharacteristicDescriptor kBattery[] = {
-    {0, 0x2A19, kRsiBleRead | kRsiBleNotify, 1, "Battery Level"},
-    {1, 0x2BED, kRsiBleRead | kRsiBleNotify, 3, "Battery Status"},
+    {0, 0x2A19, kRsiBleRead | kRsiBleNotify, 1, kOpen, "Battery Level"},
+    {1, 0x2BED, kRsiBleRead | kRsiBleNotify, 3, kOpen, "Battery Status"},
 };
 
 constexpr BleCharacteristicDescriptor kNordicUart[] = {
-    {0, ble_nordic_uart_uuid(2), kRsiBleWrite, 237, "Uart Rx"},
-    {1, ble_nordic_uart_uuid(3), kRsiBleRead | kRsiBleIndicate, 237, "Uart Tx"},
-    {2, ble_nordic_uart_uuid(4), kRsiBleRead | kRsiBleWrite, 4, "Uart Cnt"},
+    {0, ble_nordic_uart_uuid(2), kRsiBleWrite, 237, kEncrypted, "Uart Rx"},
+    {1, ble_nordic_uart_uuid(3), kRsiBleRead | kRsiBleIndicate, 237, kEncrypted, "Uart Tx"},
+    {2, ble_nordic_uart_uuid(4), kRsiBleRead | kRsiBleWrite, 4, kEncrypted, "Uart Cnt"},
 };
 
 constexpr BleCharacteristicDescriptor kHm10Uart[] = {
-    {0, hm10_uuid(0xE2), kRsiBleRead | kRsiBleWrite, 100, "HM10 Rx"},
-    {1, hm10_uuid(0xE1), kRsiBleRead | kRsiBleNotify, 100, "HM10 Tx"},
+    {0, hm10_uuid(0xE2), kRsiBleRead | kRsiBleWrite, 100, kEncrypted, "HM10 Rx"},
+    {1, hm10_uuid(0xE1), kRsiBleRead | kRsiBleNotify, 100, kEncrypted, "HM10 Tx"},
 };
 
 constexpr BleCharacteristicDescriptor kDeviceEvents[] = {
-    {0, device_events_uuid(1), kRsiBleRead | kRsiBleIndicate, 4, "Event Flags"},
+    {0, device_events_uuid(1), kRsiBleRead | kRsiBleIndicate, 4, kEncrypted, "Event Flags"},
 };
 
 } // namespace

@@ -11,6 +11,7 @@ struct BleCharacteristicDescriptor {
     uint8_t char_properties;
     /// The size of the longest value. Zero leaves that to the first value.
     uint8_t initial_data_size;
+    RsiBleSecurity security_permissions;
     const char* name;
 };
 

@@ -35,6 +35,14 @@ void set_local_value(uint16_t handle, std::span<const uint8_t> data) {
     }
 }
 
+/// For what the radio answers reads with, while the phone is sent the value in other pieces.
+void keep_local_value(uint16_t handle, std::span<const uint8_t> data) {
+    if(const sl_status_t status =
+           rsi_ble_set_local_att_value_silently(handle, at_most(data, kRsiBleMaxValueSize))) {
+        KOVA_LOG_W(TAG, "Send fail %08lX", status);
+    }
+}
+
 bool indicate(BleWorker* worker, uint16_t handle, std::span<const uint8_t> chunk) {
     // The end of an earlier connection may have left the semaphore given.
     kova_semaphore_acquire(worker->indication_sem, 0);
@@ -152,7 +160,7 @@ bool ble_worker_register_service(BleServiceObject* service) {
         BleGattHandles handles;
         if(const sl_status_t status =
                builder.add({ble_prepare_uuid(descriptor.uuid), descriptor.char_properties,
-                            kAttributeConfig, value},
+                            kAttributeConfig, value, descriptor.security_permissions},
                            &handles)) {
             KOVA_LOG_W(TAG, "Status: %04lX", status);
             return false;
@@ -168,17 +176,18 @@ bool ble_worker_register_service(BleServiceObject* service) {
 void ble_worker_send(uint16_t handle, std::span<const uint8_t> data, uint8_t cccd_value) {
     BleWorker* worker = ble_worker_instance;
 
-    // A value that nobody is sent must stay whole, for a read to find more than its last chunk.
+    // A value that nobody is sent goes to the radio in one piece.
     if(!(cccd_value & (kRsiBleNotificationsOn | kRsiBleIndicationsOn))) {
         return set_local_value(handle, data);
     }
     for(std::span rest = data; !rest.empty();) {
         const std::span chunk = at_most(rest, worker->max_payload_size);
-        if(!ble_worker_send_chunk(worker, handle, chunk, cccd_value)) {
-            return set_local_value(handle, data);
-        }
+        if(!ble_worker_send_chunk(worker, handle, chunk, cccd_value)) break;
         rest = rest.subspan(chunk.size());
     }
+    // Each chunk has replaced the value in the radio, and a read, now or in a later connection, is
+    // to find the host's whole value.
+    keep_local_value(handle, data);
 }
 
 void ble_worker_receive_confirm(uint16_t handle) {
