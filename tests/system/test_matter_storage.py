@@ -18,13 +18,14 @@ def write(path, value):
 
 
 def switch_on(admin):
+    # The light keeps its state through a restart only while StartUpOnOff is null.
     admin.write(STARTUP, None)
     admin.invoke(ON)
 
 
 def host_sets_startup_mode(host):
     host.set_startup_mode(StartupMode.ON)
-    # Requests are served in order, so their answer says that the mode has been set.
+    # The mode has no answer of its own. Requests are served in order, so the next one's stands in.
     host.commission()
 
 
@@ -43,7 +44,9 @@ BY_CONTROLLER = {
 }
 BY_HOST = {"SwitchStartupMode": host_sets_startup_mode, "SwitchState": host_switches_on}
 
-after = pytest.mark.parametrize("after_reset", [False, True], ids=["first use", "factory reset"])
+first_use_or_reset = pytest.mark.parametrize(
+    "after_reset", [False, True], ids=["first use", "factory reset"]
+)
 
 
 def begin(node, after_reset):
@@ -52,7 +55,7 @@ def begin(node, after_reset):
         node.device.wait_for_log("Performing factory reset")
 
 
-@after
+@first_use_or_reset
 @pytest.mark.parametrize("name", BY_CONTROLLER)
 def test_a_controllers_write_outlasts_a_power_cut(node, peer, authority, name, after_reset):
     act, path, value = BY_CONTROLLER[name]
@@ -64,7 +67,7 @@ def test_a_controllers_write_outlasts_a_power_cut(node, peer, authority, name, a
     assert commissioner.connect(peer, authority).read(path) == value
 
 
-@after
+@first_use_or_reset
 @pytest.mark.parametrize("name", BY_HOST)
 def test_the_hosts_request_outlasts_a_power_cut(node, name, after_reset):
     begin(node, after_reset)
