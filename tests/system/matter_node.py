@@ -5,7 +5,7 @@ from tools.host.channels.matter import Matter
 from tools.host.channels.shell import Shell
 from tools.host.identity import Identity
 
-# Long enough for a new key of the node's storage to outlast a power cut.
+# Long enough for the node's storage to have saved its key map since its last change.
 SAVE_DELAY_MS = 2100
 
 

@@ -3,6 +3,7 @@
 import shutil
 import struct
 
+import object_store
 import packets
 import pytest
 
@@ -15,6 +16,7 @@ from tools.host.frame import ChannelId
 from tools.host.identity import SETUP, Identity
 
 DECLARATION = b"declaration"
+KEY_MAP = 0x87500
 
 
 @pytest.fixture
@@ -26,6 +28,15 @@ def matter(device):
 def settle(matter):
     matter.device.run(200)
     return matter.reports()
+
+
+def served(matter):
+    """Returns once the node has served the requests so far, since it serves them in order."""
+    matter.commission()
+
+
+def newest_record(device):
+    return list(object_store.records(device.state_dir))[-1]
 
 
 def is_on_after_a_power_cut(matter):
@@ -101,7 +112,7 @@ def test_wifi_goes_on_beside_a_node_that_never_started(device, air, matter):
 def test_wifi_goes_on_beside_a_node_whose_host_never_opens_its_channel(device, air, matter):
     matter.start(DECLARATION)
     matter.set_startup_mode(StartupMode.ON)
-    device.run(SAVE_DELAY_MS)
+    served(matter)
     device.power_cycle()
     device.link.synchronise(unannounced={ChannelId.MATTER})
     matter.initialize(DECLARATION)
@@ -201,7 +212,7 @@ def test_the_light_starts_as_the_host_has_asked(device, matter):
     ]:
         matter.set_startup_mode(mode)
         matter.switch(before)
-        device.run(SAVE_DELAY_MS)
+        served(matter)
         assert is_on_after_a_power_cut(matter) == after, mode
 
 
@@ -223,9 +234,14 @@ def test_timers_run_on_when_the_tick_count_wraps(cold_device):
     cold_device.boot()
     matter = Matter(cold_device)
     matter.start(DECLARATION)
+    # A new key's map is saved at once, a changed key's by a timer that ends past the wrap.
+    matter.set_startup_mode(StartupMode.OFF)
     matter.set_startup_mode(StartupMode.ON)
+    served(matter)
     assert cold_device.now < 1900
+    assert newest_record(cold_device).key != KEY_MAP
     cold_device.run(SAVE_DELAY_MS)
+    assert newest_record(cold_device).key == KEY_MAP
     assert is_on_after_a_power_cut(matter)
 
 
@@ -233,7 +249,7 @@ def test_timers_run_on_when_the_tick_count_wraps(cold_device):
 def test_a_power_cut_at_any_write_keeps_what_had_been_saved(device, matter, tmp_path):
     matter.start(DECLARATION)
     matter.set_startup_mode(StartupMode.ON)
-    device.run(SAVE_DELAY_MS)
+    served(matter)
     device.power_off()
     saved = shutil.copytree(device.state_dir, tmp_path / "saved")
 

@@ -7,7 +7,6 @@ import struct
 import packets
 import pytest
 
-from matter_node import SAVE_DELAY_MS
 from matter_peer import Authority, Silence, commissioner, tlv
 from matter_peer.interaction import (
     INVOKE,
@@ -406,7 +405,6 @@ def test_what_follows_a_factory_reset_in_the_same_run_lasts(node, admin, peer):
     owner.write(LABEL, "again")
     before, new_id = event_numbers(owner), owner.read(UNIQUE_ID)
     assert owner.read(REBOOT_COUNT) == 0
-    peer.run(SAVE_DELAY_MS)
 
     node.restart()
     owner = commissioner.connect(peer, authority)

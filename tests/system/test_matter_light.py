@@ -7,7 +7,6 @@ import pytest
 
 import memory
 from controller import EVERYTHING, ControllerError
-from matter_node import SAVE_DELAY_MS
 from matter_peer import commissioner
 from matter_peer.model import Status
 from tools.host import identity
@@ -136,7 +135,7 @@ def test_life_of_a_light(node, new_controller):
     device.wait_for(lit, 1500)
     red, green, blue = device.led()
     assert red > green > blue == 0
-    device.run(SAVE_DELAY_MS)
+    device.run(2100)
     assert not lit()
     assert controller.read(1, "Identify", "identifyTime") == 0
 
@@ -193,7 +192,6 @@ def test_settings_outlast_a_power_cut_but_not_a_factory_reset(node, controller, 
     controller.write(*LABEL, "Hall")
     controller.write(*STARTUP, None)
     controller.invoke(1, "OnOff", "on")
-    node.device.run(SAVE_DELAY_MS)
 
     def settings(reader):
         paths = (LABEL, (0, "BasicInformation", "location"), STARTUP, ON_OFF)
@@ -226,7 +224,6 @@ def test_the_light_starts_as_its_owner_has_asked(node, controller):
     ]:
         controller.write(*STARTUP, mode)
         controller.invoke(1, "OnOff", "on" if before else "off")
-        node.device.run(SAVE_DELAY_MS)
         node.restart()
         assert node.was_on is after, mode
         controller.forget_sessions()

@@ -194,7 +194,6 @@ def test_commissioning(node, peer, authority, sweep):
         admin.write(LOCATION, "NZ")
         yield "location"
         admin.write(LABEL, "porch")
-        peer.run(SAVE_DELAY_MS)
         yield "label"
 
     for acknowledged in sweep(node.restart, commission):

@@ -20,8 +20,8 @@ private:
 };
 
 /// All that the stack keeps through a restart: 255 values at most, under text keys. Callers hold
-/// the stack lock. A value is replaced at once and as a whole, but a new key outlasts a power cut
-/// only from two seconds after the store's last change, or from the next Flush.
+/// the stack lock. What Put has stored and what Delete has removed outlast a power cut at once, and
+/// a value is replaced as a whole.
 class KeyValueStoreManager {
 public:
     /// Shrinks `value` to the bytes read. An absent key gives kValueNotFound. A value that does
@@ -36,7 +36,7 @@ public:
     /// An absent key gives kValueNotFound.
     CHIP_ERROR Delete(const char* key) { return _Delete(key); }
 
-    /// Makes every change so far outlast a power cut.
+    /// Saves the store's bookkeeping now, rather than a while after the last change.
     CHIP_ERROR Flush() { return _Flush(); }
 
     /// Reads a plain object that was stored as `BytesOf(object)`. A value of another size gives

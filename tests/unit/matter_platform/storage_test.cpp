@@ -1,6 +1,5 @@
 #include <map>
 #include <random>
-#include <set>
 
 #include "lib/matter_glue/platform/wmr/KeyValueStoreManagerImpl.h"
 #include "platform/matter/device/configuration_manager.h"
@@ -135,15 +134,20 @@ TEST_F(MatterStorage, ValuesAreReadFromAnOffset) {
     }
 }
 
-TEST_F(MatterStorage, TheMapIsSavedOnceThingsAreQuiet) {
+TEST_F(MatterStorage, ANewKeysMapIsSavedAtOnceAndOthersOnceThingsAreQuiet) {
     start_stack();
+    ASSERT_OK(put("g/fidx", "first"));
+    EXPECT_EQ(stored(kMap), map_of_one());
+
+    // Shows when the map is written next.
+    write(kMap, "stale");
     for(int i = 0; i < 10; ++i) {
         kova_delay_ms(300);
         ASSERT_OK(put("g/fidx", "value"));
     }
     kova_delay_ms(1990);
     EXPECT_EQ(stored(kFirstSlot), "g/fidxvalue");
-    EXPECT_EQ(stored(kMap), std::nullopt);
+    EXPECT_EQ(stored(kMap), "stale");
     kova_delay_ms(30);
     EXPECT_EQ(stored(kMap), map_of_one());
 
@@ -192,31 +196,24 @@ TEST_F(MatterStorage, AFailureOfTheFlashChangesNothing) {
     EXPECT_EQ(stored(kFirstSlot + 1), std::nullopt);
 }
 
-TEST_F(MatterStorage, PowerCutsLoseOnlyKeysThatAreNewSinceTheLastSave) {
-    // The loop does not run, so the map is saved only when the test says so.
+TEST_F(MatterStorage, PowerCutsLoseNothingThatWasStored) {
+    // The loop does not run, so the map is saved only when the store or the test says so.
     init_stack();
     std::mt19937 random(1);
     std::map<string, string> model;
-    std::set<string> unsaved;
 
     for(int step = 0; step < 1500; ++step) {
         const string key = "key/" + string(1, static_cast<char>('a' + random() % 12));
         const unsigned action = random() % 20;
         if(action < 11) {
-            if(!model.contains(key)) unsaved.insert(key);
             model[key] = string(random() % 60, static_cast<char>(random()));
             ASSERT_OK(put(key, model[key]));
         } else if(action < 17) {
             ASSERT_EQ(erase(key), model.erase(key) ? Error::kNone : Error::kValueNotFound);
         } else if(action < 19) {
             ASSERT_OK(store_.Flush());
-            unsaved.clear();
         } else {
             cut_power();
-            std::erase_if(model, [&](auto& item) {
-                return unsaved.contains(item.first) && !get(item.first);
-            });
-            unsaved.clear();
         }
         for(const auto& [known, value] : model) {
             ASSERT_EQ(get(known), value) << "step " << step;
@@ -236,7 +233,7 @@ TEST_F(MatterStorage, APowerCutLeavesNoNewValueUnderADeletedKey) {
 
     cut_power();
     EXPECT_EQ(get("label"), std::nullopt);
-    EXPECT_EQ(stored(kFirstSlot), std::nullopt);
+    EXPECT_EQ(get("label/1"), "secret");
 }
 
 TEST_F(MatterStorage, WhatAPowerCutLeftBehindIsTidiedAtTheNextStart) {

@@ -113,13 +113,17 @@ CHIP_ERROR KeyValueStoreManagerImpl::_Put(const char* key, const void* value, si
     const uint16_t hash = hashKvsKeyString(key);
     Key slot = 0;
     CHIP_TRY(MapKvsKeyToNvm3(key, hash, slot, true));
+    const bool isNew = EntryOf(slot) == kFree;
     // The saved map may still give this slot to a deleted key. After a power cut the new value
     // would then lie under the old hash, where nothing could find it or erase it.
-    if(EntryOf(slot) == kFree && mDeletionUnsaved) CHIP_TRY(ForceKeyMapSave());
+    if(isNew && mDeletionUnsaved) CHIP_TRY(ForceKeyMapSave());
     CHIP_TRY(WriteSlot(slot, key, {static_cast<const uint8_t*>(value), size}));
     EntryOf(slot) = hash;
     ScheduleKeyMapSave();
-    return Error::kNone;
+    // The caller may answer a peer as soon as this returns, and a slot that the saved map does not
+    // lead to is erased at the next start. A key that was there already has its saved entry. If
+    // this save fails, the scheduled one tries again.
+    return isNew ? ForceKeyMapSave() : Error::kNone;
 }
 
 CHIP_ERROR KeyValueStoreManagerImpl::_Delete(const char* key) {

@@ -11,7 +11,8 @@ namespace chip::DeviceLayer::PersistedStorage {
 /// Text keys on 255 numbered slots of the configuration store.
 ///
 /// A slot holds the key's characters and then the value. The map holds each slot's key as a hash,
-/// or 0 if the slot is free. Lookups go by the map in memory, which is saved a while after changes.
+/// or 0 if the slot is free. Lookups go by the map in memory. It is saved before a new key's Put
+/// returns, and a while after other changes.
 class KeyValueStoreManagerImpl final : public KeyValueStoreManager {
 public:
     using Key = Internal::SilabsConfig::Key;
