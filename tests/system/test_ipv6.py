@@ -6,6 +6,7 @@ import socket
 import struct
 
 import pytest
+
 from packets import (
     DESTINATION_OPTIONS,
     ECHO_REPLY,
