@@ -8,7 +8,9 @@
 namespace sim::radio {
 namespace {
 
-constexpr size_t kMaxSsidLength = 32;
+/// The radio's field for a name. The standard allows 32 bytes, but a beacon can claim more, and the
+/// radio keeps what fits.
+constexpr size_t kMaxSsidLength = 34;
 constexpr size_t kMaxPassphraseLength = 64;
 constexpr std::array<uint8_t, 3> kChannels = {1, 6, 11};
 

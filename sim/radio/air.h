@@ -1,4 +1,5 @@
-/// Ethernet frames on their way through the air: the `air` command and the `!air` event.
+/// Ethernet frames on their way through the air: the `air` and `stray` commands and the `!air`
+/// event.
 #pragma once
 
 #include "sim/radio/processor.h"

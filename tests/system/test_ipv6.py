@@ -5,6 +5,8 @@ import random
 import socket
 import struct
 
+import pytest
+
 from packets import (
     DESTINATION_OPTIONS,
     ECHO_REPLY,
@@ -29,7 +31,7 @@ from packets import (
     packed,
     packet,
 )
-from tools.host.channels.wifi import Request, Security, Status, WifiData
+from tools.host.channels.wifi import Request, Security, State, Status, WifiData, WifiError
 from tools.host.frame import ChannelId
 
 
@@ -111,6 +113,20 @@ def test_the_address_is_usable_as_soon_as_each_connect_is_answered(device, air):
         assert answers_a_ping(device, air)
         wifi.disconnect()
     assert f"IPv6 link-local addr: {LINK_LOCAL.upper()}" in device.log
+
+
+def test_a_refused_disconnect_leaves_the_device_on_the_air(device, air, network):
+    wifi = air.join()
+    wifi.reports()
+    device.command("fail sl_wifi_disconnect 0x77")
+    with pytest.raises(WifiError) as refusal:
+        wifi.disconnect()
+    assert refusal.value.status == Status.ERROR
+
+    with network.unpaced():
+        device.run(15000)
+    assert [report.state for report in wifi.reports()] == [State.CONNECTED]
+    ping(network, f"{LINK_LOCAL}%{network.INTERFACE}")
 
 
 def test_the_echo_of_its_own_probe_is_not_taken_for_a_rival(device, air):

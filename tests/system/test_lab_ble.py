@@ -2,6 +2,7 @@
 
 import re
 
+import pyte
 import pytest
 
 from tools.host.phone import Phone, advertising
@@ -184,6 +185,29 @@ def test_the_echo_sends_back_what_each_phone_writes(echo, device):
 
         phone.disconnect()
         assert echo.watch(100)[0] == f"Disconnected, str_remote_address : {phone.address}"
+
+
+def test_what_a_phone_writes_neither_clears_the_screen_nor_passes_for_a_line_of_ours(lab, device):
+    screen = pyte.Screen(160, 60)
+    stream = pyte.ByteStream(screen)
+    lab.shell.type("ble_usart_echo\r")
+    device.run(1000)
+    phone = Phone(device)
+    assert phone.connect() and phone.subscribe(TX)
+    device.run(1000)
+    stream.feed(lab.shell.read())
+
+    forged = f"\r\nDisconnected, str_remote_address : {phone.address}".encode()
+    written = b"\x1b[2J\x1b[H" + forged + b"\0\\tail"
+    assert phone.write(RX, written)
+    device.run(100)
+    stream.feed(lab.shell.read())
+
+    rows = [row.rstrip() for row in screen.display]
+    assert "| Welcome to BLE USART shell! |" in rows
+    shown = r"\x1b[2J\x1b[H\x0d\x0a" + forged[2:].decode() + r"\x00\x5ctail"
+    assert [row for row in rows if "Disconnected" in row] == [f"[ble_usart] Received data: {shown}"]
+    assert phone.values(TX) == [written]
 
 
 def test_the_echo_negotiates_what_it_can_and_pauses_between_retries(echo, device):

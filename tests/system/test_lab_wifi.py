@@ -87,6 +87,20 @@ def test_a_scan_lists_the_strongest_sixteen_or_says_why_not(lab, air, device):
     assert lab.run("wifi_cli_test wifi_scan", 11_000) == "Scanning...\nFailed to scan Wi-Fi: 0x7"
 
 
+def test_a_scan_shows_each_name_whole_and_with_its_control_bytes_escaped(lab, air):
+    lab.run("wifi_cli_test wifi_init 0")
+    # The last fills the radio's field, and so has no terminator.
+    shown = {
+        "\x1b[2J\x1b[Hhome\x07": r"\x1b[2J\x1b[Hhome\x07",
+        "caf\u00e9\\": r"caf\xc3\xa9\x5c",
+        "n" * 34: "n" * 34,
+    }
+    for index, name in enumerate(shown):
+        air.add_access_point(name, rssi_dbm=-40 - index)
+    listing = lab.run("wifi_cli_test wifi_scan")
+    assert re.findall(r"(?m)^(\S+) +0, +1, ", listing) == list(shown.values())
+
+
 def test_a_transmission_uses_the_settings_that_were_accepted(rf_test):
     rf_test.converse(
         ("tx_stop", "Transmit test not started"),

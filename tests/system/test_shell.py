@@ -75,8 +75,9 @@ def test_editing(terminal):
         ("one two" + CTRL_W * 4, "|"),
         ("ab" + LEFT + CTRL_L, "a|b"),
         ("a" + ESC + "b\n\0" + "\x1b[1;3Dc", "ac|"),
-        # The UTF-8 of these holds the bytes 129 to 134.
-        ("abЁЂЃЄЅІc", "abc|"),
+        # The UTF-8 of these holds the bytes 129 to 134, those of the cursor keys, in an order in
+        # which those keys would not undo each other: Right, Down, End, Up, Left, Home.
+        ("abЂЄІЃЁЅc", "abc|"),
     ]:
         terminal.press(keys)
         assert terminal.line == line, repr(keys)

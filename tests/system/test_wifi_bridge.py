@@ -4,10 +4,11 @@ import random
 
 import pytest
 
-from tools.host.channels.wifi import WifiData
+from tools.host.channels.wifi import Wifi, WifiData
 from tools.host.frame import MAX_DATA_SIZE
 
 IPV4, ARP, IPV6 = 0x0800, 0x0806, 0x86DD
+OWN_ADDRESS = bytes.fromhex("0251454c4f10")
 
 
 @pytest.fixture
@@ -25,8 +26,7 @@ def make_frame(size, ether_type=IPV4, seed=0):
 
 def sent_for_the_host(air):
     """What has left the radio, without the device's own traffic."""
-    own_address = bytes.fromhex("0251454c4f10")
-    return [frame for frame in air.receive_all() if frame[6:12] != own_address]
+    return [frame for frame in air.receive_all() if frame[6:12] != OWN_ADDRESS]
 
 
 def test_frames_cross_both_ways_at_once_unchanged_and_in_order(device, air, bridge):
@@ -83,6 +83,20 @@ def test_frames_pass_only_while_associated(cold_device, air):
     wifi.disconnect()
     assert crossings() == ([], [])
     assert "Dropped packet (2 total)" in device.log
+
+
+def test_frames_that_come_before_there_is_an_interface_are_dropped(cold_device):
+    device = cold_device
+    # The radio is up, but the device has no interface without the radio's address.
+    device.command("fail sl_wifi_get_mac_address 0x77")
+    device.boot()
+    device.wait_for_log("Failed to initialise Wifi: 77")
+    for ether_type in (IPV6, ARP):
+        device.command(f"stray {make_frame(100, ether_type).hex()}")
+    device.run(20)
+
+    assert WifiData(device).receive_all() == []
+    assert Wifi(device).init() == OWN_ADDRESS
 
 
 def test_refused_frames_are_counted_and_not_retried(device, air, bridge):

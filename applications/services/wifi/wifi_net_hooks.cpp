@@ -39,8 +39,11 @@ sl_status_t sl_net_wifi_client_down(SlNetInterface) {
     Wifi* wifi = wifi_net_instance();
     if(!wifi) return kSlStatusNotInitialized;
 
-    wifi_net_tcpip_netif_down(wifi);
-    return sl_wifi_disconnect(kSlWifiClientInterface);
+    // The interface goes down only once the radio has left, so that a refusal leaves both, and the
+    // state that the host is told, as they were.
+    const sl_status_t status = sl_wifi_disconnect(kSlWifiClientInterface);
+    if(status == kSlStatusOk) wifi_net_tcpip_netif_down(wifi);
+    return status;
 }
 
 sl_status_t sl_net_wifi_ap_init(SlNetInterface, const sl_wifi_device_configuration_t*, void*,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "applications/system/radio_lab/air_text.h"
 #include "applications/system/radio_lab/ble_lab.h"
 #include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
@@ -272,8 +273,8 @@ void on_write(BLEUsartEchoApp& app) {
 
     lab::notify(app.shell, "Received packet type = %u", event.pkt_type);
     if(echoed) {
-        lab::notify(app.shell, "Received data: %.*s", static_cast<int>(data.size()),
-                    reinterpret_cast<const char*>(data.data()));
+        const std::string_view text{reinterpret_cast<const char*>(data.data()), data.size()};
+        lab::notify(app.shell, "Received data: %s", kova_string_get_cstr(lab::escaped(text).get()));
     }
     rsi_ble_gatt_write_response(event.address, 0);
     if(echoed) rsi_ble_notify(event.address, app.ble_att2_val_hndl, data);

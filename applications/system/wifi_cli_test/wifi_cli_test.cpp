@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "applications/system/radio_lab/air_text.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/wifi_lab.h"
 #include "lib/cli/args.h"
@@ -123,7 +124,9 @@ void show_scan_results(const sl_wifi_scan_result_t& results) {
     }
     for(const SlWifiScanEntry& entry : std::span{results.entries}.first(results.count)) {
         // A name that fills its field has no terminator.
-        printf("%-24.*s %4u,  %4u, ", static_cast<int>(entry.ssid.size()), entry.ssid.data(),
+        const std::string_view ssid{entry.ssid.data(),
+                                    strnlen(entry.ssid.data(), entry.ssid.size())};
+        printf("%-24s %4u,  %4u, ", kova_string_get_cstr(lab::escaped(ssid).get()),
                entry.security_mode, entry.network_type);
         const SlMacAddress& bssid = entry.bssid;
         printf("  %02x:%02x:%02x:%02x:%02x:%02x, %4u,  -%u\r\n", bssid[0], bssid[1], bssid[2],
