@@ -27,6 +27,27 @@ void suspend_all();
 /// Returns whether a context switch had been held off, and now happened.
 bool resume_all();
 
+/// Given to a call that moves data or wakes senders. If the call succeeds, it suspends the
+/// scheduler inside its own lock, before it wakes anyone, until the hold ends. So a woken task that
+/// frees the object runs only once the caller is done with it.
+class SwitchHold {
+public:
+    SwitchHold() = default;
+    SwitchHold(const SwitchHold&) = delete;
+    ~SwitchHold() {
+        if(taken_) resume_all();
+    }
+
+    /// For the kernel's objects, under their lock. Once at most.
+    void take() {
+        suspend_all();
+        taken_ = true;
+    }
+
+private:
+    bool taken_ = false;
+};
+
 /// Masks the interrupts that may call the kernel. Calls nest. For tasks, which may not wait inside.
 void enter_critical();
 void exit_critical();
