@@ -76,6 +76,9 @@ Task* create_task(Task& record, TaskFunction function, void* argument, const cha
 /// Ends another task that holds no mutex. Its record and stack are then free. Not for interrupts.
 void delete_task(Task& task);
 
+/// Stops the system unless `task` could be deleted as far as its mutexes go. Not for interrupts.
+void require_deletable(const Task& task);
+
 /// Stops a task, the caller's own included, for good.
 void suspend_task(Task& task);
 
