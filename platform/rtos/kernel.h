@@ -15,10 +15,15 @@ inline void require(bool condition) {
     if(!condition) assertion_failed();
 }
 
+/// An interrupt that the kernel's mask lets through could break into the kernel's own lock, so it
+/// may not call the kernel at all. The processor's own exceptions are the kernel's, or faults.
+void require_kernel_band();
+
 /// Guards all of the kernel's data. A context switch that is requested inside happens on leaving.
 class KernelLock {
 public:
     [[gnu::always_inline]] KernelLock() : outer_mask_(cpu::base_priority()) {
+        require_kernel_band();
         cpu::set_base_priority(kKernelMask);
     }
     KernelLock(const KernelLock&) = delete;

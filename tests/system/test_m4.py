@@ -82,6 +82,7 @@ def test_crash_report_has_the_callers_registers(probe, probe_image):
         ("unaligned", "Usage fault\n - unaligned access\n", "[ISR UsageFault] UsageFault"),
         ("log_held", "", "[Probe] Beside a held log"),
         ("masked", "", "[ISR HardFault] HardFault"),
+        ("above_band", "", "[ISR TIMER0] FreeRTOS Assert"),
         ("nmi", "", "[ISR NMI] NMIHandler"),
         ("recursion", "", "[Probe] Stack overflow"),
         ("leap", "", "[Probe] Stack overflow"),
