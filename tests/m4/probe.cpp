@@ -20,6 +20,7 @@
 #include "platform/soc/cpu/cpu.h"
 #include "platform/soc/cpu/nvic.h"
 #include "sim/console.h"
+#include "stress.h"
 #include "targets/k71/kova_hal/kova_hal.h"
 #include "targets/k71/kova_hal/kova_hal_interrupt.h"
 #include "targets/k71/kova_hal/kova_hal_serial_control.h"
@@ -172,6 +173,7 @@ struct Probe {
 
 constexpr Probe kProbes[] = {
     {"fpu", switch_with_live_fpu},
+    {"stress", run_stress},
     {"heap", report_heap},
     {"registers", crash_with_known_registers},
     {"interrupt", [] { in_interrupt([] { kova_crash("From an interrupt"); }); }},
