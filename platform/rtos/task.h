@@ -1,9 +1,9 @@
 /// A preemptive kernel with fixed priorities, time slicing and static allocation only.
 ///
 /// Every call in platform/rtos that does not wait (a time-out of 0 included) may also be made from
-/// an interrupt of priority 5 or numerically higher, unless its comment says otherwise. A call that
-/// wakes a more urgent task requests the context switch itself. Misuse ends in
-/// rtos::assertion_failed().
+/// an interrupt of priority 5 or numerically higher, unless its comment says otherwise; a more
+/// urgent interrupt may make none. A call that wakes a more urgent task requests the context switch
+/// itself. Misuse ends in rtos::assertion_failed().
 #pragma once
 
 #include <array>
