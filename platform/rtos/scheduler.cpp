@@ -13,7 +13,6 @@ namespace {
 constexpr Priority kIdlePriority = 0;
 constexpr uint8_t kKernelInterruptPriority = 15;
 constexpr uint8_t kMostUrgentCallerPriority = kKernelMask >> 2;
-constexpr uint32_t kFirstChipInterrupt = 16; // The exception number of chip interrupt 0.
 
 // The current task stays in its ready list, at the front.
 constinit std::array<List<Task, &Task::queue_node>, kPriorityCount> ready;
@@ -92,9 +91,7 @@ void create_idle_task() {
 
 } // namespace
 
-void require_kernel_band() {
-    const uint32_t exception = cpu::active_exception();
-    if(exception < kFirstChipInterrupt) return;
+void require_kernel_band(uint32_t exception) {
     const auto irq = static_cast<cpu::Irq>(exception - kFirstChipInterrupt);
     require(cpu::interrupt_priority(irq) >= kMostUrgentCallerPriority);
 }
