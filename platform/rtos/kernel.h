@@ -15,10 +15,21 @@ inline void require(bool condition) {
     if(!condition) assertion_failed();
 }
 
+/// The exception number of chip interrupt 0. Those below are the processor's own: the kernel's,
+/// or faults.
+inline constexpr uint32_t kFirstChipInterrupt = 16;
+
+/// A chip interrupt that the kernel's mask lets through could break into the kernel's own lock, so
+/// it may not call the kernel at all.
+void require_kernel_band(uint32_t exception);
+
 /// Guards all of the kernel's data. A context switch that is requested inside happens on leaving.
 class KernelLock {
 public:
     [[gnu::always_inline]] KernelLock() : outer_mask_(cpu::base_priority()) {
+        if(const uint32_t exception = cpu::active_exception(); exception >= kFirstChipInterrupt) {
+            require_kernel_band(exception);
+        }
         cpu::set_base_priority(kKernelMask);
     }
     KernelLock(const KernelLock&) = delete;

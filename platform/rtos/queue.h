@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/rtos/scheduler.h"
 #include "platform/rtos/task.h"
 
 namespace rtos {
@@ -15,11 +16,12 @@ public:
     Queue(const Queue&) = delete;
     ~Queue(); ///< No task may be waiting.
 
-    /// Both return false when the time ran out.
-    bool send(const void* message, Ticks timeout);
-    bool receive(void* message, Ticks timeout);
+    /// Both return false when the time ran out. On success they take `hold`, if there is one.
+    bool send(const void* message, Ticks timeout, SwitchHold* hold = nullptr);
+    bool receive(void* message, Ticks timeout, SwitchHold* hold = nullptr);
 
-    void reset();
+    /// Empties the queue, and takes `hold` if there is one before it wakes the senders.
+    void reset(SwitchHold* hold = nullptr);
 
     size_t count() const;
     size_t spaces() const { return capacity_ - count(); }

@@ -12,6 +12,7 @@ namespace {
 
 constexpr Priority kIdlePriority = 0;
 constexpr uint8_t kKernelInterruptPriority = 15;
+constexpr uint8_t kMostUrgentCallerPriority = kKernelMask >> 2;
 
 // The current task stays in its ready list, at the front.
 constinit std::array<List<Task, &Task::queue_node>, kPriorityCount> ready;
@@ -26,6 +27,7 @@ Ticks now = 0;
 uint32_t overflows = 0;
 uint32_t turn_start = 0; // The cycle count when the current task was switched in.
 uint32_t suspend_depth = 0;
+uint32_t held_switches = 0; // Like suspend_depth, but for SwitchHold, which callers do not see.
 uint32_t critical_depth = 0;
 
 Task* most_urgent() {
@@ -35,7 +37,7 @@ Task* most_urgent() {
 /// Returns whether it requested a context switch.
 bool reschedule() {
     if(!started) current = most_urgent();
-    if(most_urgent() == current || suspend_depth != 0) return false;
+    if(most_urgent() == current || suspend_depth != 0 || held_switches != 0) return false;
     cpu::pend_context_switch();
     return true;
 }
@@ -89,6 +91,11 @@ void create_idle_task() {
 
 } // namespace
 
+void require_kernel_band(uint32_t exception) {
+    const auto irq = static_cast<cpu::Irq>(exception - kFirstChipInterrupt);
+    require(cpu::interrupt_priority(irq) >= kMostUrgentCallerPriority);
+}
+
 void make_ready(Task& task) {
     move(task, TaskState::Ready);
     reschedule();
@@ -107,7 +114,7 @@ void set_effective_priority(Task& task, Priority priority) {
 }
 
 void KernelLock::block(WaitList* list, Ticks timeout) const {
-    require(started && suspend_depth == 0 && outer_mask_ == 0);
+    require(started && suspend_depth == 0 && held_switches == 0 && outer_mask_ == 0);
     require(cpu::active_exception() == 0 && !cpu::interrupts_masked());
 
     move(*current, TaskState::Blocked, list);
@@ -129,7 +136,7 @@ Ticks KernelLock::block_and_count(WaitList* list, Ticks timeout) const {
 
 Task& select_next_task() {
     const KernelLock lock;
-    if(suspend_depth == 0) {
+    if(suspend_depth == 0 && held_switches == 0) {
         const uint32_t cycles = cpu::cycle_count();
         current->run_time += cycles - std::exchange(turn_start, cycles);
         current = most_urgent();
@@ -187,6 +194,19 @@ bool resume_all() {
     require(suspend_depth != 0);
     --suspend_depth;
     return reschedule();
+}
+
+void SwitchHold::take() {
+    require(!taken_);
+    ++held_switches;
+    taken_ = true;
+}
+
+SwitchHold::~SwitchHold() {
+    if(!taken_) return;
+    const KernelLock lock;
+    --held_switches;
+    reschedule();
 }
 
 void enter_critical() {

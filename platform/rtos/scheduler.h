@@ -27,6 +27,23 @@ void suspend_all();
 /// Returns whether a context switch had been held off, and now happened.
 bool resume_all();
 
+/// Given to a call that moves data or wakes senders. If the call succeeds, it holds off context
+/// switches from inside its own lock, before it wakes anyone, until the hold ends. So a woken task
+/// that frees the object runs only once the caller is done with it. Meanwhile the scheduler still
+/// counts as running, and the caller may not wait.
+class SwitchHold {
+public:
+    SwitchHold() = default;
+    SwitchHold(const SwitchHold&) = delete;
+    ~SwitchHold();
+
+    /// For the kernel's objects, under their lock. Once at most.
+    void take();
+
+private:
+    bool taken_ = false;
+};
+
 /// Masks the interrupts that may call the kernel. Calls nest. For tasks, which may not wait inside.
 void enter_critical();
 void exit_critical();

@@ -15,7 +15,7 @@ StreamBuffer::~StreamBuffer() {
     require(writer_.empty() && reader_.empty());
 }
 
-size_t StreamBuffer::send(std::span<const std::byte> data, Ticks timeout) {
+size_t StreamBuffer::send(std::span<const std::byte> data, Ticks timeout, SwitchHold* hold) {
     const size_t wanted = std::min(data.size(), capacity());
     const KernelLock lock;
     lock.wait_until(&writer_, timeout, [&] { return capacity() - used() >= wanted; });
@@ -25,12 +25,13 @@ size_t StreamBuffer::send(std::span<const std::byte> data, Ticks timeout) {
     std::copy_n(data.data(), before_wrap, &storage_[write_position_]);
     std::copy_n(data.data() + before_wrap, count - before_wrap, storage_.data());
     write_position_ = (write_position_ + count) % storage_.size();
+    if(hold) hold->take();
 
     if(used() >= trigger_level_) wake_first(reader_);
     return count;
 }
 
-size_t StreamBuffer::receive(std::span<std::byte> buffer, Ticks timeout) {
+size_t StreamBuffer::receive(std::span<std::byte> buffer, Ticks timeout, SwitchHold* hold) {
     const KernelLock lock;
     if(used() == 0 && timeout != 0) lock.block(&reader_, timeout);
 
@@ -39,6 +40,7 @@ size_t StreamBuffer::receive(std::span<std::byte> buffer, Ticks timeout) {
     std::copy_n(&storage_[read_position_], before_wrap, buffer.data());
     std::copy_n(storage_.data(), count - before_wrap, buffer.data() + before_wrap);
     read_position_ = (read_position_ + count) % storage_.size();
+    if(hold) hold->take();
 
     if(count != 0) wake_first(writer_);
     return count;

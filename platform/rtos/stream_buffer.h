@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/rtos/scheduler.h"
 #include "platform/rtos/task.h"
 
 namespace rtos {
@@ -16,12 +17,12 @@ public:
     ~StreamBuffer(); ///< No task may be waiting.
 
     /// Waits until all of `data` fits (or the stream is empty, if it never can), or the time runs
-    /// out. Then writes what fits, and returns how much that was.
-    size_t send(std::span<const std::byte> data, Ticks timeout);
+    /// out. Then writes what fits, takes `hold` if there is one, and returns how much that was.
+    size_t send(std::span<const std::byte> data, Ticks timeout, SwitchHold* hold = nullptr);
 
     /// On an empty stream, waits until it reaches the trigger level or the time runs out. Then
-    /// takes what is there, and returns how much that was.
-    size_t receive(std::span<std::byte> buffer, Ticks timeout);
+    /// takes what is there and `hold` if there is one, and returns how much that was.
+    size_t receive(std::span<std::byte> buffer, Ticks timeout, SwitchHold* hold = nullptr);
 
     /// Empties the stream. Returns false, and does nothing, while a task waits.
     bool reset();

@@ -45,12 +45,17 @@ void delete_task(Task& task) {
     {
         const KernelLock lock;
         require(&task != current_task() && task.state != TaskState::Deleted);
-        require(!task.held_mutexes && !task.wanted_mutex);
+        require_deletable(task);
         withdraw(task, TaskState::Deleted);
         tasks.remove(task);
         --live_tasks;
     }
     port::destroy_context(task);
+}
+
+void require_deletable(const Task& task) {
+    const KernelLock lock;
+    require(!task.held_mutexes && !task.wanted_mutex);
 }
 
 void suspend_task(Task& task) {

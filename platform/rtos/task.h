@@ -1,9 +1,9 @@
 /// A preemptive kernel with fixed priorities, time slicing and static allocation only.
 ///
 /// Every call in platform/rtos that does not wait (a time-out of 0 included) may also be made from
-/// an interrupt of priority 5 or numerically higher, unless its comment says otherwise. A call that
-/// wakes a more urgent task requests the context switch itself. Misuse ends in
-/// rtos::assertion_failed().
+/// an interrupt of priority 5 or numerically higher, unless its comment says otherwise; a more
+/// urgent interrupt may make none. A call that wakes a more urgent task requests the context switch
+/// itself. Misuse ends in rtos::assertion_failed().
 #pragma once
 
 #include <array>
@@ -75,6 +75,9 @@ Task* create_task(Task& record, TaskFunction function, void* argument, const cha
 
 /// Ends another task that holds no mutex. Its record and stack are then free. Not for interrupts.
 void delete_task(Task& task);
+
+/// Stops the system unless `task` could be deleted as far as its mutexes go. Not for interrupts.
+void require_deletable(const Task& task);
 
 /// Stops a task, the caller's own included, for good.
 void suspend_task(Task& task);

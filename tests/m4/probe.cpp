@@ -14,11 +14,13 @@
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
 #include "lib/kova/core/memmgr.h"
+#include "lib/kova/core/semaphore.h"
 #include "lib/kova/core/thread.h"
 #include "platform/rtos/task.h"
 #include "platform/soc/cpu/cpu.h"
 #include "platform/soc/cpu/nvic.h"
 #include "sim/console.h"
+#include "stress.h"
 #include "targets/k71/kova_hal/kova_hal.h"
 #include "targets/k71/kova_hal/kova_hal_interrupt.h"
 #include "targets/k71/kova_hal/kova_hal_serial_control.h"
@@ -149,6 +151,16 @@ void crash_while_the_log_is_held() {
     kova_crash("Beside a held log");
 }
 
+/// Breaks into a critical section with a handler that calls the kernel, as none above its band may.
+void call_the_kernel_from_above_its_band() {
+    kova_hal_interrupt_set_isr_ex(
+        KovaHalInterruptIdTimer0, KovaHalInterruptPriorityKamiSama,
+        [](void* semaphore) { kova_semaphore_release(static_cast<KovaSemaphore*>(semaphore)); },
+        kova_semaphore_alloc(1, 0));
+    const kova::CriticalSection critical;
+    cpu::set_pending(kTimer0Irq);
+}
+
 void fault_while_masked() {
     cpu::mask_interrupts();
     __builtin_trap();
@@ -161,6 +173,7 @@ struct Probe {
 
 constexpr Probe kProbes[] = {
     {"fpu", switch_with_live_fpu},
+    {"stress", run_stress},
     {"heap", report_heap},
     {"registers", crash_with_known_registers},
     {"interrupt", [] { in_interrupt([] { kova_crash("From an interrupt"); }); }},
@@ -173,6 +186,7 @@ constexpr Probe kProbes[] = {
                                     : "r2", "r3"); }},
     {"log_held", crash_while_the_log_is_held},
     {"masked", fault_while_masked},
+    {"above_band", call_the_kernel_from_above_its_band},
     {"nmi", [] { word_at(0xE000ED04) = 1U << 31; }},
     {"recursion", [] { recurse(1000); }},
     {"leap", leap_past_the_stack},

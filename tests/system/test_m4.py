@@ -52,6 +52,19 @@ def test_fpu_registers_survive_preemption(probe):
     assert preempted >= 25
 
 
+def test_kernel_objects_keep_exact_counts_under_preemption(probe):
+    probe.command("probe stress")
+    probe.wait_for_log("survived")
+    counts = re.findall(r"(\w+) (\d+)", probe.log[probe.log.index("replies") :])
+    figures = {name: int(value) for name, value in counts}
+    exact = ("replies", "stream", "mutex", "flags", "raised")
+    assert [figures[name] for name in exact] == [3000, 50000, 1000, 2000, 1500]
+    assert figures["reused"] > 2900  # What freed each reply queue refilled its memory at once.
+    assert figures["lent"] > 0
+    assert figures["queued"] == figures["taken"] > 0
+    assert figures["released"] == figures["acquired"] > 0
+
+
 def test_heap_has_its_exact_figures(probe):
     probe.command("probe heap")
     report = probe.wait_for_halt()
@@ -82,6 +95,7 @@ def test_crash_report_has_the_callers_registers(probe, probe_image):
         ("unaligned", "Usage fault\n - unaligned access\n", "[ISR UsageFault] UsageFault"),
         ("log_held", "", "[Probe] Beside a held log"),
         ("masked", "", "[ISR HardFault] HardFault"),
+        ("above_band", "", "[ISR TIMER0] FreeRTOS Assert"),
         ("nmi", "", "[ISR NMI] NMIHandler"),
         ("recursion", "", "[Probe] Stack overflow"),
         ("leap", "", "[Probe] Stack overflow"),

@@ -35,7 +35,10 @@ void kova_message_queue_free(KovaMessageQueue* queue) {
 KovaStatus kova_message_queue_put(KovaMessageQueue* queue, const void* msg, KovaWait timeout) {
     kova_check(queue);
     if(!can_transfer(msg, timeout)) return KovaStatusErrorParameter;
-    if(!queue->container.send(msg, timeout)) return kova::unavailable(timeout);
+
+    // The receiver may free the queue, so it must not run until we are done with the link.
+    rtos::SwitchHold hold;
+    if(!queue->container.send(msg, timeout, &hold)) return kova::unavailable(timeout);
     kova_event_loop_link_notify(&queue->event_loop_link, KovaEventLoopEventIn);
     return KovaStatusOk;
 }
@@ -43,7 +46,10 @@ KovaStatus kova_message_queue_put(KovaMessageQueue* queue, const void* msg, Kova
 KovaStatus kova_message_queue_get(KovaMessageQueue* queue, void* msg, KovaWait timeout) {
     kova_check(queue);
     if(!can_transfer(msg, timeout)) return KovaStatusErrorParameter;
-    if(!queue->container.receive(msg, timeout)) return kova::unavailable(timeout);
+
+    // A sender that this makes room for may free the queue: the same holds.
+    rtos::SwitchHold hold;
+    if(!queue->container.receive(msg, timeout, &hold)) return kova::unavailable(timeout);
     kova_event_loop_link_notify(&queue->event_loop_link, KovaEventLoopEventOut);
     return KovaStatusOk;
 }
@@ -61,7 +67,10 @@ uint32_t kova_message_queue_get_space(const KovaMessageQueue* queue) {
 KovaStatus kova_message_queue_reset(KovaMessageQueue* queue) {
     kova_check(queue);
     if(kova_kernel_is_irq_or_masked()) return KovaStatusErrorISR;
-    queue->container.reset();
+
+    // So may a sender that this makes room for.
+    rtos::SwitchHold hold;
+    queue->container.reset(&hold);
     kova_event_loop_link_notify(&queue->event_loop_link, KovaEventLoopEventOut);
     return KovaStatusOk;
 }

@@ -37,8 +37,11 @@ size_t kova_stream_buffer_send(KovaStreamBuffer* stream, const void* data, size_
                                KovaWait timeout) {
     kova_check(stream);
     rtos::StreamBuffer& container = stream->container;
+
+    // The reader may free the stream, so it must not run until we are done with the link.
+    rtos::SwitchHold hold;
     const size_t sent =
-        container.send({static_cast<const std::byte*>(data), length}, allowed_wait(timeout));
+        container.send({static_cast<const std::byte*>(data), length}, allowed_wait(timeout), &hold);
     if(sent > 0 && container.bytes_available() >= container.trigger_level()) {
         kova_event_loop_link_notify(&stream->event_loop_link, KovaEventLoopEventIn);
     }
@@ -48,8 +51,11 @@ size_t kova_stream_buffer_send(KovaStreamBuffer* stream, const void* data, size_
 size_t kova_stream_buffer_receive(KovaStreamBuffer* stream, void* data, size_t length,
                                   KovaWait timeout) {
     kova_check(stream);
-    const size_t received =
-        stream->container.receive({static_cast<std::byte*>(data), length}, allowed_wait(timeout));
+
+    // A writer that this makes room for may free the stream: the same holds.
+    rtos::SwitchHold hold;
+    const size_t received = stream->container.receive({static_cast<std::byte*>(data), length},
+                                                      allowed_wait(timeout), &hold);
     if(received > 0) kova_event_loop_link_notify(&stream->event_loop_link, KovaEventLoopEventOut);
     return received;
 }

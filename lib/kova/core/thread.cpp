@@ -87,6 +87,9 @@ void report_heap_balance(KovaThread* thread) {
 // Not inlined, so that its frame does not lie under the thread's whole life.
 [[noreturn, gnu::noinline]] void finish(KovaThread* thread) {
     if(thread->is_service) kova_crash("Service threads MUST NOT return");
+
+    // The scrubber could not delete a task that keeps a mutex: stop now, in this thread's name.
+    rtos::require_deletable(thread->container);
     if(thread->heap_trace_enabled) report_heap_balance(thread);
 
     kova_check(thread->state == KovaThreadStateRunning);

@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 
 #include "lib/kova/core/api_lock.h"
 #include "lib/kova/core/event_flag.h"
@@ -76,6 +77,59 @@ TEST(KernelObjects, AnUrgentWaiterMayFreeWhatWokeIt) {
     kova_semaphore_release(semaphore);
     kova_mutex_release(mutex);
     kova_api_lock_signal(api_lock);
+}
+
+// As a requester does with its reply queue: each urgent waiter frees the object before the call
+// that woke it returns. The sanitizer is the judge.
+TEST(KernelObjects, AnUrgentWaiterMayFreeTheQueueOrStreamThatWokeIt) {
+    int message = 7;
+    char byte = 'x';
+    KovaMessageQueue* const empty_queue = kova_message_queue_alloc(1, sizeof(message));
+    KovaMessageQueue* const full_queue = kova_message_queue_alloc(1, sizeof(message));
+    KovaMessageQueue* const queue_to_reset = kova_message_queue_alloc(1, sizeof(message));
+    for(KovaMessageQueue* const queue : {full_queue, queue_to_reset}) {
+        EXPECT_EQ(kova_message_queue_put(queue, &message, 0), KovaStatusOk);
+    }
+    KovaStreamBuffer* const empty_stream = kova_stream_buffer_alloc(1, 1);
+    KovaStreamBuffer* const full_stream = kova_stream_buffer_alloc(1, 1);
+    EXPECT_EQ(kova_stream_buffer_send(full_stream, &byte, 1, 0), 1U);
+
+    const struct {
+        std::function<void()> wait_and_free;
+        std::function<void()> wake;
+    } hand_offs[] = {
+        {[&] {
+             EXPECT_EQ(kova_message_queue_get(empty_queue, &message, KovaWaitForever),
+                       KovaStatusOk);
+             kova_message_queue_free(empty_queue);
+         },
+         [&] { EXPECT_EQ(kova_message_queue_put(empty_queue, &message, 0), KovaStatusOk); }},
+        {[&] {
+             EXPECT_EQ(kova_message_queue_put(full_queue, &message, KovaWaitForever), KovaStatusOk);
+             kova_message_queue_free(full_queue);
+         },
+         [&] { EXPECT_EQ(kova_message_queue_get(full_queue, &message, 0), KovaStatusOk); }},
+        {[&] {
+             EXPECT_EQ(kova_message_queue_put(queue_to_reset, &message, KovaWaitForever),
+                       KovaStatusOk);
+             kova_message_queue_free(queue_to_reset);
+         },
+         [&] { EXPECT_EQ(kova_message_queue_reset(queue_to_reset), KovaStatusOk); }},
+        {[&] {
+             EXPECT_EQ(kova_stream_buffer_receive(empty_stream, &byte, 1, KovaWaitForever), 1U);
+             kova_stream_buffer_free(empty_stream);
+         },
+         [&] { EXPECT_EQ(kova_stream_buffer_send(empty_stream, &byte, 1, 0), 1U); }},
+        {[&] {
+             EXPECT_EQ(kova_stream_buffer_send(full_stream, &byte, 1, KovaWaitForever), 1U);
+             kova_stream_buffer_free(full_stream);
+         },
+         [&] { EXPECT_EQ(kova_stream_buffer_receive(full_stream, &byte, 1, 0), 1U); }},
+    };
+    for(const auto& [wait_and_free, wake] : hand_offs) {
+        const harness::Thread waiter(wait_and_free, KovaThreadPriorityHigh);
+        wake();
+    }
 }
 
 TEST(EventFlag, AWaitSeesEveryFlagAndClearsOnlyItsOwn) {

@@ -4,6 +4,7 @@
 
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/memmgr.h"
+#include "lib/kova/core/mutex.h"
 #include "lib/kova/core/thread_i.h"
 #include "lib/kova/core/thread_list.h"
 #include "platform/rtos/task.h"
@@ -16,6 +17,11 @@ using testing::Pair;
 
 int32_t count_run(void* runs) {
     if(runs) ++*static_cast<int*>(runs);
+    return 0;
+}
+
+int32_t end_holding_a_mutex(void*) {
+    kova_mutex_acquire(kova_mutex_alloc(KovaMutexTypeNormal), 0);
     return 0;
 }
 
@@ -132,6 +138,15 @@ TEST(Thread, MisuseStopsTheSystem) {
     KovaThread* const service = kova_thread_alloc_service("Quitter", 1024, count_run, nullptr);
     kova_thread_set_priority(service, KovaThreadPriorityHigh);
     EXPECT_CRASH(kova_thread_start(service), "\\[Quitter] Service threads MUST NOT return");
+
+    // No one could delete its task, so it is the one to blame.
+    KovaThread* const holder = kova_thread_alloc_ex("Holder", 1024, end_holding_a_mutex, nullptr);
+    EXPECT_CRASH(
+        {
+            kova_thread_start(holder);
+            kova_thread_join(holder);
+        },
+        "\\[Holder] FreeRTOS Assert");
 }
 
 TEST(ThreadFlags, WaitingForAllCollectsFlagsThatArriveApart) {

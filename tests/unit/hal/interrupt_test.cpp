@@ -1,6 +1,11 @@
+#include <functional>
 #include <utility>
 
+#include "lib/kova/core/event_flag.h"
 #include "lib/kova/core/kernel.h"
+#include "lib/kova/core/message_queue.h"
+#include "lib/kova/core/semaphore.h"
+#include "lib/kova/core/stream_buffer.h"
 #include "platform/soc/cpu/nvic.h"
 #include "targets/k71/kova_hal/kova_hal_cortex.h"
 #include "targets/k71/kova_hal/kova_hal_interrupt.h"
@@ -51,6 +56,37 @@ TEST(Interrupt, OnlyKamiSamaBreaksIntoACriticalSection) {
             EXPECT_EQ(calls, priority == KovaHalInterruptPriorityKamiSama ? 1 : 0);
         }
         EXPECT_EQ(calls, 1);
+        kova_hal_interrupt_set_isr(KovaHalInterruptIdTimer0, nullptr, nullptr);
+    }
+}
+
+// It breaks into the kernel's own lock, so every call that an interrupt may make refuses it, even
+// where it would do no harm.
+TEST(Interrupt, KamiSamaMayNotCallTheKernel) {
+    const kova::Owned<KovaSemaphore> semaphore{kova_semaphore_alloc(1, 0)};
+    kova::Queue<int> queue(1);
+    const kova::Owned<KovaStreamBuffer> stream{kova_stream_buffer_alloc(4, 1)};
+    const kova::Owned<KovaEventFlag> group{kova_event_flag_alloc()};
+    const KovaThreadId self = kova_thread_get_current_id();
+    const std::function<void()> calls[] = {
+        [&] { kova_semaphore_release(semaphore.get()); },
+        [&] { queue.put(1, 0); },
+        [&] { kova_stream_buffer_send(stream.get(), "x", 1, 0); },
+        [&] { kova_event_flag_set(group.get(), 0x1); },
+        [&] { kova_thread_flags_set(self, 0x1); },
+        [] { kova_get_tick(); },
+    };
+    for(const std::function<void()>& call : calls) {
+        kova_hal_interrupt_set_isr_ex(
+            KovaHalInterruptIdTimer0, KovaHalInterruptPriorityKamiSama,
+            [](void* body) { (*static_cast<const std::function<void()>*>(body))(); },
+            const_cast<std::function<void()>*>(&call));
+        EXPECT_CRASH(
+            {
+                const kova::CriticalSection critical;
+                cpu::set_pending(kTimer0);
+            },
+            "\\[ISR TIMER0] FreeRTOS Assert");
         kova_hal_interrupt_set_isr(KovaHalInterruptIdTimer0, nullptr, nullptr);
     }
 }
