@@ -89,10 +89,14 @@ void matter_send_current_state(MatterSrv& service) {
     }
 }
 
-void matter_send_fabric_count_update(MatterSrv& service) {
+void matter_send_fabric_count(MatterSrv& service, uint8_t count) {
     MatterIntercomFrame frame{.type = MatterIntercomFrameTypeFabricCountUpdate};
-    frame.fabric_count.fabric_count = Server::GetInstance().GetFabricTable().FabricCount();
+    frame.fabric_count.fabric_count = count;
     matter_send_frame(service, frame);
+}
+
+void matter_send_fabric_count_update(MatterSrv& service) {
+    matter_send_fabric_count(service, Server::GetInstance().GetFabricTable().FabricCount());
 }
 
 void matter_send_commission_status(MatterSrv& service, MatterCommissioningStatus status) {
@@ -138,9 +142,18 @@ void matter_device_event(const DeviceLayer::ChipDeviceEvent* event, intptr_t arg
     }
 }
 
-void WmrFabricTableDelegate::OnFabricRemoved(const FabricTable&, FabricIndex) {
+/// Takes the count that the table had just after the removal, so that a factory reset reports
+/// each of its steps.
+void matter_report_removal(intptr_t fabric_count) {
     matter_restart_dnssd();
-    matter_send_fabric_count_update(*matter_global_srv);
+    matter_send_fabric_count(*matter_global_srv, static_cast<uint8_t>(fabric_count));
+}
+
+// The report waits its turn in the event queue, behind what the stack has already announced: when
+// the fail-safe reverts a fabric, the host hears that commissioning failed before the count.
+void WmrFabricTableDelegate::OnFabricRemoved(const FabricTable& table, FabricIndex) {
+    PlatformMgr().PostEventOrDie({.type = DeviceEventType::kCallWorkFunct,
+                                  .work = {matter_report_removal, table.FabricCount()}});
 }
 
 void matter_start_blinking(Identify* identify) {
