@@ -167,6 +167,14 @@ def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer,
     peer.pase(node.identity.passcode)
 
 
+@pytest.mark.parametrize("board", ["linux"])
+def test_a_hardware_version_without_text_is_served(node, peer, authority):
+    node.restart(7, "")
+    node.host.commission()
+    client = commissioner.commission(peer, authority, node.identity.passcode)
+    assert [client.read((0, 0x28, item)) for item in (7, 8)] == [7, ""]
+
+
 @pytest.mark.parametrize(
     "passcode, codes",
     [
