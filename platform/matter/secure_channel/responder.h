@@ -14,6 +14,7 @@ public:
 
 private:
     void OnRequest(Exchange& exchange, const Message& message) override;
+    void OnSigma1(Exchange& exchange, const Message& sigma1);
 
     PaseResponder* mPase = nullptr;
     /// With two, an initiator that falls silent does not keep out the rest.
