@@ -258,11 +258,13 @@ def test_no_fabric_can_crowd_out_another(peer, authority, admin):
 
 
 @linux_only
-def test_no_member_of_a_fabric_can_crowd_out_another(node, peer, authority, admin):
+@pytest.mark.parametrize("members", [1, 17])
+def test_no_member_of_a_fabric_can_crowd_out_another(node, peer, authority, admin, members):
+    """A member has no access rule, and opens a session more than the node has places for."""
     subscription = Subscription(admin, [ON_OFF])
-    greedy, nobody = peer.elsewhere("fe80::2"), authority.node(5)
-    for _ in range(17):
-        greedy.case(authority, NODE, nobody)
+    greedy = peer.elsewhere("fe80::2")
+    for n in range(17):
+        greedy.case(authority, NODE, authority.node(5 + n % members))
     node.host.switch(True)
     assert subscription.next()[1][0][1][2] is True
 
