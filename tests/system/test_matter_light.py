@@ -248,11 +248,10 @@ def test_commissioning_leaves_room_and_time_for_the_rest(node, peer, authority):
 
 
 def test_forged_packets_of_a_live_session_leave_the_controller_served(
-    node, network, controller
+    node, network, controller, monkeypatch
 ):
     """Anyone who sees a session's number can send rubbish under it, and make it fail to decrypt."""
-    heard = []
-    read_all = network.tap.read_all
+    heard, read_all = [], network.tap.read_all
 
     def overheard():
         frames = read_all()
@@ -260,7 +259,7 @@ def test_forged_packets_of_a_live_session_leave_the_controller_served(
         heard.extend(f[62:] for f in frames if f[20] == packets.UDP and f[56:58] == port)
         return frames
 
-    network.tap.read_all = overheard
+    monkeypatch.setattr(network.tap, "read_all", overheard)
     subscription = controller.subscribe([ON_OFF])
     controller.next_update(subscription)
     (session,) = {message[1:3] for message in heard if message[1:3] != bytes(2)}
@@ -270,6 +269,7 @@ def test_forged_packets_of_a_live_session_leave_the_controller_served(
     ]
     pacer, log_size = node.device.pacer, len(node.device.log)
 
+    # One forged packet for each 2 ms of the device's time.
     def flooding(limit_ms):
         step_ms = pacer(min(limit_ms, 2))
         if forged:
