@@ -111,9 +111,16 @@ def admin(node, peer, authority):
 
 @pytest.fixture
 def network(cold_device):
-    """A network namespace of its own, whose one interface is attached to the device's air."""
+    """A network namespace of its own, whose one interface is attached to the device's air.
+
+    Without one the tests that need it fail, unless the run leaves them out on purpose.
+    """
     if os.geteuid() != 0 or not os.path.exists("/dev/net/tun"):
-        pytest.skip("a network namespace with a TAP device needs root and /dev/net/tun")
+        reason = "a network namespace with a TAP device needs root and /dev/net/tun"
+        if os.environ.get("QELO_NO_CONTROLLER") == "1":
+            pytest.skip(reason)
+        pytest.fail(f"{reason}: run the tests as root, or set QELO_NO_CONTROLLER=1 to leave out "
+                    "those with Linux or a Matter controller as the peer", pytrace=False)
     with Network(cold_device) as namespace:
         yield namespace
 

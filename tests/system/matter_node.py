@@ -24,11 +24,12 @@ class Node:
         self.identity.provision(shell)
         self.restart()
 
-    def restart(self):
-        """Cuts the power, and brings the node back onto the air."""
+    def restart(self, *hardware):
+        """Cuts the power, and brings the node back onto the air. The host may give it a hardware
+        version and its text."""
         pacer, self.device.pacer = self.device.pacer, None
         self.device.restart()
         self.host = Matter(self.device)
-        self.was_on, self.fabrics_at_start = self.host.start(self.identity.declaration)
+        self.was_on, self.fabrics_at_start = self.host.start(self.identity.declaration, *hardware)
         self.wifi = Air(self.device).join()
         self.device.pacer = pacer

@@ -21,35 +21,36 @@ def packed(address):
     return ipaddress.IPv6Address(address).packed
 
 
-def packet(protocol, payload, destination=LINK_LOCAL):
-    """An Ethernet frame from the peer."""
+def packet(protocol, payload, destination=LINK_LOCAL, source=PEER):
+    """An Ethernet frame from the peer, which may have other addresses than its first."""
     header = struct.pack("!IHBB", 6 << 28, len(payload), protocol, 255)
     address = packed(destination)
     mac = b"\x33\x33" + address[12:] if address[0] == 0xFF else MAC
-    return mac + PEER_MAC + b"\x86\xdd" + header + packed(PEER) + address + payload
+    return mac + PEER_MAC + b"\x86\xdd" + header + packed(source) + address + payload
 
 
-def _checksum(protocol, message, destination):
-    covered = packed(PEER) + packed(destination) + struct.pack("!II", len(message), protocol)
+def _checksum(protocol, message, destination, source=PEER):
+    covered = packed(source) + packed(destination) + struct.pack("!II", len(message), protocol)
     covered += message
     return -int.from_bytes(covered + bytes(len(covered) % 2), "big") % 0xFFFF
 
 
-def icmp_message(kind, body, destination=LINK_LOCAL):
-    checksum = _checksum(ICMP, struct.pack("!B3x", kind) + body, destination)
+def icmp_message(kind, body, destination=LINK_LOCAL, source=PEER):
+    checksum = _checksum(ICMP, struct.pack("!B3x", kind) + body, destination, source)
     return struct.pack("!BxH", kind, checksum) + body
 
 
-def icmp(kind, body, destination=LINK_LOCAL):
-    return packet(ICMP, icmp_message(kind, body, destination), destination)
+def icmp(kind, body, destination=LINK_LOCAL, source=PEER):
+    return packet(ICMP, icmp_message(kind, body, destination, source), destination, source)
 
 
-def udp(source_port, port, payload, destination=LINK_LOCAL):
+def udp(source_port, port, payload, destination=LINK_LOCAL, source=PEER):
     header = struct.pack("!HHH", source_port, port, 8 + len(payload))
-    checksum = _checksum(UDP, header + bytes(2) + payload, destination) or 0xFFFF
-    return packet(UDP, header + struct.pack("!H", checksum) + payload, destination)
+    checksum = _checksum(UDP, header + bytes(2) + payload, destination, source) or 0xFFFF
+    return packet(UDP, header + struct.pack("!H", checksum) + payload, destination, source)
 
 
-def neighbour_advertisement():
-    """Answers the device's question for the peer's link address."""
-    return icmp(NEIGHBOUR_ADVERTISEMENT, b"\x60\0\0\0" + packed(PEER) + b"\2\1" + PEER_MAC)
+def neighbour_advertisement(address=PEER):
+    """Answers the device's question for the link address of one of the peer's addresses."""
+    body = b"\x60\0\0\0" + packed(address) + b"\2\1" + PEER_MAC
+    return icmp(NEIGHBOUR_ADVERTISEMENT, body, source=address)

@@ -11,7 +11,7 @@ from matter_peer import Authority, commissioner
 from matter_node import SAVE_DELAY_MS
 from tools.host import Halted
 from tools.host.channels.matter import FRAME_SIZE, FrameType, Matter, StartupMode
-from tools.host.channels.wifi import Security
+from tools.host.channels.wifi import Request, Security
 from tools.host.frame import ChannelId
 from tools.host.identity import SETUP, Identity
 
@@ -176,6 +176,41 @@ def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer,
     device.wait_for_log("Performing factory reset")
     assert "too many requests are waiting" in device.log
     peer.pase(node.identity.passcode)
+
+
+def test_a_reset_a_burst_a_flood_and_a_wifi_change_together_leave_the_node_serving(
+    device, air, node, peer, admin
+):
+    for fabric_id in (2, 3, 4, 5):
+        commissioner.add_second_fabric(peer, admin, Authority(fabric_id))
+    settle(node.host)
+
+    keep_busy(node.host)
+    node.wifi.request(Request.DISCONNECT)
+    node.host.reset()
+    node.host.request(FrameType.COMMISSION)
+    for _ in range(80):
+        node.host.switch(True)
+    for _ in range(100):
+        for port in (5540, 5353):
+            air.send(packets.udp(port, port, bytes(100)))
+        device.run(2)
+    device.command("cts free")
+
+    assert [node.host.next(FrameType.FABRIC_COUNT_UPDATE) for _ in range(5)] == [4, 3, 2, 1, 0]
+    device.wait_for_log("Performing factory reset")
+    assert "too many requests are waiting" in device.log and "Failed to post" not in device.log
+    node.wifi.response()
+    node.wifi.connect("home", Security.WPA2, "open-sesame")
+    peer.pase(node.identity.passcode)
+
+
+@pytest.mark.parametrize("board", ["linux"])
+def test_a_hardware_version_without_text_is_served(node, peer, authority):
+    node.restart(7, "")
+    node.host.commission()
+    client = commissioner.commission(peer, authority, node.identity.passcode)
+    assert [client.read((0, 0x28, item)) for item in (7, 8)] == [7, ""]
 
 
 @pytest.mark.parametrize(

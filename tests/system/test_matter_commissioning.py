@@ -70,8 +70,14 @@ def fabric_data(client):
 
 
 def statuses(node):
+    return [value for kind, value in progress(node) if kind == FrameType.COMMISSION_STATUS]
+
+
+def progress(node):
+    """The host's reports of commissioning and of the fabric count, in the order they came."""
     node.device.run(100)
-    return [r.value for r in node.host.reports() if r.type == FrameType.COMMISSION_STATUS]
+    kinds = (FrameType.COMMISSION_STATUS, FrameType.FABRIC_COUNT_UPDATE)
+    return [(r.type, r.value) for r in node.host.reports() if r.type in kinds]
 
 
 @linux_only
@@ -150,7 +156,10 @@ def test_an_abandoned_commissioning_leaves_nothing(node, peer, authority, ending
         assert node.fabrics_at_start == 0
         node.host.commission()
 
-    assert statuses(node) == [CommissioningStatus.FAILED]
+    # The host hears of the failure first, and then of the count that it has left.
+    failed = [(FrameType.COMMISSION_STATUS, CommissioningStatus.FAILED)]
+    counted = [] if ending == "power cut" else [(FrameType.FABRIC_COUNT_UPDATE, 0)]
+    assert progress(node) == failed + counted
     for session in (pase, case):
         with pytest.raises(Silence):
             session.read(ON_OFF)

@@ -13,6 +13,23 @@ ON_OFF = (1, "OnOff", "onOff")
 CREDENTIALS = (0, "OperationalCredentials")
 
 
+@pytest.mark.parametrize(
+    "opted_out, outcome", [(False, pytest.fail.Exception), (True, pytest.skip.Exception)]
+)
+def test_without_namespaces_a_run_fails_unless_it_opts_out(request, monkeypatch, opted_out,
+                                                            outcome):
+    monkeypatch.setattr(os, "geteuid", lambda: 1000)
+    if opted_out:
+        monkeypatch.setenv("QELO_NO_CONTROLLER", "1")
+    else:
+        monkeypatch.delenv("QELO_NO_CONTROLLER", raising=False)
+    # Caught whatever it is, or a skip in place of a failure would end this test in a skip too.
+    with pytest.raises(BaseException) as caught:
+        request.getfixturevalue("network")
+    assert type(caught.value) is outcome
+    assert ("QELO_NO_CONTROLLER=1" in str(caught.value)) is not opted_out
+
+
 def test_a_second_controller_is_let_in_and_removes_the_first(node, controller, new_controller):
     second = new_controller()
     node.host.reports()

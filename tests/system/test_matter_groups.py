@@ -2,6 +2,7 @@
 
 import itertools
 import os
+import re
 
 import pytest
 
@@ -135,3 +136,24 @@ def test_key_sets_are_checked_kept_secret_and_kept_apart(peer, admin):
     assert neighbour.read(KEY_MAP) == []
     neighbour.write(KEY_MAP, [{1: 9, 2: 9, 0xFE: 1}])
     assert admin.read(KEY_MAP) == [{1: GROUP, 2: KEY_SET, 0xFE: 1}]
+
+
+@pytest.mark.parametrize("board", ["linux"])
+def test_forged_group_packets_are_counted_in_few_lines_and_take_no_counter(node, peer, authority,
+                                                                            admin):
+    join_group(admin)
+    grant_groups(admin, OPERATE)
+    key, toggle = authority.group_key(NEW_KEY), invoke_request((None, 6, 2))
+    log_size = len(node.device.log)
+    for counter in range(1, 201):
+        forged = bytearray(group_packet(key, GROUP, 1, counter, INVOKE, toggle))
+        forged[-1] ^= 1
+        peer.send_to_group(authority, GROUP, bytes(forged))
+        peer.run(2)
+    peer.run(1000)
+
+    lines = node.device.log[log_size:]
+    counts = re.findall(r"Dropped group packets that failed to decrypt: (\d+)", lines)
+    assert len(lines.splitlines()) < 10 and sum(map(int, counts)) == 200
+    peer.send_to_group(authority, GROUP, group_packet(key, GROUP, 1, 1, INVOKE, toggle))
+    assert node.host.next(FrameType.SWITCH_STATE) is True

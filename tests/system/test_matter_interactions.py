@@ -2,22 +2,24 @@
 
 import ipaddress
 import random
-import struct
 
 import packets
 import pytest
 
-from matter_peer import Authority, Silence, commissioner, tlv
+from matter_peer import Authority, commissioner, tlv
 from matter_peer.interaction import (
     INVOKE,
     READ,
+    REPORT,
     STATUS_RESPONSE,
+    SUBSCRIBE,
     TIMED,
     WRITE,
+    Subscription,
     invoke_request,
+    path,
     status_of,
 )
-from matter_peer.messages import ACKNOWLEDGEMENT, INTERACTION_MODEL, SECURE_CHANNEL
 from matter_peer.model import (
     ACL,
     KEY_MAP,
@@ -49,8 +51,6 @@ from matter_peer.tlv import Fields
 
 pytestmark = pytest.mark.parametrize("board", ["linux"])
 
-SUBSCRIBE, SUBSCRIBE_RESPONSE, REPORT = 3, 4, 5
-
 ANY = (None, None, None)
 ADMINISTRATOR = {1: 5, 2: 2, 3: [commissioner.ADMINISTRATOR], 4: None}
 
@@ -58,11 +58,6 @@ ADMINISTRATOR = {1: 5, 2: 2, 3: [commissioner.ADMINISTRATOR], 4: None}
 def join(node, peer, authority):
     node.host.commission()
     return commissioner.commission(peer, authority, node.identity.passcode)
-
-
-def path(parts, first_tag=2, **extra):
-    fields = Fields(pair for pair in enumerate(parts, first_tag) if pair[1] is not None)
-    return Fields(fields + list(extra.values()))
 
 
 def converse(client, *messages):
@@ -87,51 +82,6 @@ def read(client, request):
 def items(chunks, tag):
     """The reports of attributes (tag 1) or of events (tag 2). Each is a status (0) or data (1)."""
     return [item for chunk in chunks for item in chunk.get(tag, [])]
-
-
-class Subscription:
-    def __init__(self, client, attributes=(), events=(), floor=0, ceiling=60, keep=True):
-        self._session = client.session
-        request = {0: keep, 1: floor, 2: ceiling, 7: True}
-        request[3] = [path(parts) for parts in attributes]
-        request[4] = [path(parts, 1, urgent=(4, urgent)) for *parts, urgent in events]
-        exchange = client.exchange()
-        answer = exchange.request(SUBSCRIBE, tlv.encode(request))
-        while answer.opcode == REPORT:
-            answer = exchange.request(STATUS_RESPONSE, tlv.encode({0: 0}))
-        exchange.finish()
-        assert answer.opcode == SUBSCRIBE_RESPONSE
-        self.id = tlv.decode(answer.payload)[0]
-
-    def next(self, timeout_ms=1000, status=Status.SUCCESS):
-        """Takes and answers the next report."""
-        message = self._session.peer.wait_for(self._take, timeout_ms)
-        fields = tlv.decode(message.payload)
-        if fields.get(4):
-            opcode, protocol, payload = ACKNOWLEDGEMENT, SECURE_CHANNEL, b""
-        else:
-            opcode, protocol, payload = STATUS_RESPONSE, INTERACTION_MODEL, tlv.encode({0: status})
-        acknowledges = 0x02
-        head = struct.pack("<BBHH", acknowledges, opcode, message.exchange, protocol)
-        head += struct.pack("<I", message.counter)
-        self._session.peer.send(self._session.seal(head + payload))
-        return fields
-
-    def is_silent(self, ms):
-        try:
-            self.next(ms)
-        except Silence:
-            return True
-        return False
-
-    def _take(self):
-        inbox = self._session.peer.inbox
-        for packet in inbox:
-            message = self._session.open(packet)
-            if message and message.opcode == REPORT and tlv.decode(message.payload)[0] == self.id:
-                inbox[:] = (other for other in inbox if other != packet)
-                return message
-        return None
 
 
 def test_paths_that_lead_nowhere(admin):

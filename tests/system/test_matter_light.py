@@ -1,15 +1,20 @@
 """The light as its owner meets it: through a real controller, and at the host."""
 
 import copy
+import os
+import re
+import struct
 import types
 
 import pytest
 
 import memory
+import packets
 from controller import EVERYTHING, ControllerError
 from matter_peer import commissioner
 from matter_peer.model import Status
 from tools.host import identity
+from tools.host.air import Air
 from tools.host.channels.input import Input
 from tools.host.channels.matter import CommissioningStatus, FrameType, Report
 from tools.host.channels.shell import Shell
@@ -237,3 +242,50 @@ def test_commissioning_leaves_room_and_time_for_the_rest(node, peer, authority):
         commissioner.commission(peer, authority, node.identity.passcode)
     assert knob.longest_silence_ms <= 50, "the host link stalled"
     memory.check_matter_room(node.device)
+
+
+def test_forged_packets_of_a_live_session_leave_the_controller_served(
+    node, network, controller, monkeypatch
+):
+    """Anyone who sees a session's number can send rubbish under it, and make it fail to decrypt."""
+    heard, read_all = [], network.tap.read_all
+
+    def overheard():
+        frames = read_all()
+        port = struct.pack("!H", 5540)
+        heard.extend(f[62:] for f in frames if f[20] == packets.UDP and f[56:58] == port)
+        return frames
+
+    monkeypatch.setattr(network.tap, "read_all", overheard)
+    subscription = controller.subscribe([ON_OFF])
+    controller.next_update(subscription)
+    (session,) = {message[1:3] for message in heard if message[1:3] != bytes(2)}
+
+    forged = [
+        packets.udp(5540, 5540, b"\0" + session + b"\0" + os.urandom(60)) for _ in range(400)
+    ]
+    pacer, log_size = node.device.pacer, len(node.device.log)
+
+    # One forged packet for each 2 ms of the device's time.
+    def flooding(limit_ms):
+        step_ms = pacer(min(limit_ms, 2))
+        if forged:
+            Air(node.device).send(forged.pop())
+        return step_ms
+
+    node.device.pacer = flooding
+    node.host.switch(True)
+    assert [report.value for report in controller.next_update(subscription)] == [True]
+    assert node.host.next(FrameType.SWITCH_STATE) is True
+    controller.invoke(1, "OnOff", "off")
+    assert node.host.next(FrameType.SWITCH_STATE) is False
+    assert controller.read(*ON_OFF) is False
+    node.device.wait_for(lambda: not forged, 3000, "the end of the flood")
+    node.device.pacer = pacer
+
+    assert [report.value for report in controller.next_update(subscription)] == [False]
+    node.device.run(1000)
+    lines = node.device.log[log_size:].splitlines()
+    assert len(lines) < 20
+    counts = re.findall(r"Dropped session packets that failed to decrypt: (\d+)", "\n".join(lines))
+    assert sum(map(int, counts)) == 400

@@ -11,7 +11,7 @@ import packets
 from matter_peer import Authority, Refused, Silence, StatusError, crypto, tlv
 from matter_peer.authority import CAT, FABRIC_ID, ICAC_ID, NODE_ID, issue
 from matter_peer.commissioner import ADMINISTRATOR, NODE, add_second_fabric, arm_fail_safe, connect
-from matter_peer.interaction import INVOKE, READ, TIMED, invoke_request, status_of
+from matter_peer.interaction import INVOKE, READ, TIMED, Subscription, invoke_request, status_of
 from matter_peer.messages import ACKNOWLEDGEMENT, SECURE_CHANNEL
 from matter_peer.model import (
     ACL,
@@ -258,19 +258,38 @@ def test_no_fabric_can_crowd_out_another(peer, authority, admin):
 
 
 @linux_only
+@pytest.mark.parametrize("members", [1, 17])
+def test_no_member_of_a_fabric_can_crowd_out_another(node, peer, authority, admin, members):
+    """A member has no access rule, and opens a session more than the node has places for."""
+    subscription = Subscription(admin, [ON_OFF])
+    greedy = peer.elsewhere("fe80::2")
+    for n in range(17):
+        greedy.case(authority, NODE, authority.node(5 + n % members))
+    node.host.switch(True)
+    assert subscription.next()[1][0][1][2] is True
+
+    # Handshakes left waiting by one peer hold one responder at most.
+    for _ in range(2):
+        greedy.begin_case(authority, NODE)
+    assert connect(peer, authority).read(ON_OFF) is True
+    assert subscription.next(61_000)
+
+
+@linux_only
 def test_strangers_neither_displace_a_handshake_nor_hold_one_for_ever(peer, authority, admin):
+    slow, third = peer.elsewhere("fe80::2"), peer.elsewhere("fe80::3")
     finish = peer.begin_case(authority, NODE)
     for _ in range(30):
         peer.stranger().request(SIGMA1, b"rubbish")
-    peer.begin_case(authority, NODE, extra={5: {1: 3_600_000, 2: 3_600_000}})
+    slow.begin_case(authority, NODE, extra={5: {1: 3_600_000, 2: 3_600_000}})
     with pytest.raises(Refused) as refused:
-        connect(peer, authority)
+        connect(third, authority)
     assert refused.value.code == BUSY
     assert finish(authority.node(ADMINISTRATOR)).read(ON_OFF) is False
 
     peer.run(61_000)
-    for _ in range(2):
-        peer.begin_case(authority, NODE)
+    for initiator in (peer, third):
+        initiator.begin_case(authority, NODE)
 
 
 @linux_only

@@ -13,7 +13,9 @@
 #include "lib/kova/core/record.h"
 #include "lib/kova/core/semaphore.h"
 #include "lib/kova/core/thread.h"
+#include "lib/matter_glue/platform/wmr/ConnectivityManagerImpl.h"
 #include "lib/matter_glue/platform/wmr/DeviceInfoProviderImpl.h"
+#include "lib/matter_glue/platform/wmr/PlatformManagerImpl.h"
 #include "lib/matter_glue/platform/wmr/WMRCommissionableDataProvider.h"
 #include "lib/matter_glue/platform/wmr/WMRDeviceAttestationCredsProvider.h"
 #include "lib/matter_glue/platform/wmr/WMRDeviceInstanceInfoProvider.h"
@@ -22,9 +24,12 @@
 #include "platform/matter/clusters/on_off.h"
 #include "platform/matter/core/logging.h"
 #include "platform/matter/core/memory.h"
+#include "platform/matter/credentials/fabric_table.h"
 #include "platform/matter/device/platform_manager.h"
+#include "platform/matter/inet/udp.h"
 #include "platform/matter/model/data_model.h"
 #include "platform/matter/onboarding/codes.h"
+#include "platform/matter/secure_channel/responder.h"
 #include "platform/matter/server/server.h"
 
 namespace {
@@ -41,9 +46,20 @@ constexpr uint32_t kInitializationWaitMs = 5000;
 constexpr std::chrono::seconds kCommissioningWindow{900};
 constexpr Color kIdentifyColor = {.b = 0x00, .g = 0xAA, .r = 0xFF, .a = 0xFF};
 
-// The entries of the event queue that the host may not take. They hold the waiting datagrams, and
-// the events of a Wi-Fi change and of a factory reset, which stop the system if they do not fit.
-constexpr size_t kReservedEvents = 24;
+// What may wait in the event queue besides the host's requests, at worst all at once. A post that
+// finds the queue full is lost, and some of these stop the system then.
+constexpr size_t kDatagramEvents = Inet::kMaxEndPoints * Inet::kMaxWaitingDatagrams;
+constexpr size_t kWifiChangeEvents = DeviceLayer::ConnectivityManagerImpl::kEventsPerChange;
+/// The fail-safe's end, the report of each fabric's removal, and the erasure.
+constexpr size_t kFactoryResetEvents = 1 + kMaxFabrics + 1;
+/// Each responder announces the session that it sets up, and commissioning announces its end.
+constexpr size_t kHandshakeEvents = SecureChannel::Responder::kCaseResponders + 1 + 1;
+
+// The entries of the event queue that the host may not take.
+constexpr size_t kReservedEvents =
+    kDatagramEvents + kWifiChangeEvents + kFactoryResetEvents + kHandshakeEvents;
+static_assert(kReservedEvents <= DeviceLayer::PlatformManagerImpl::kQueueLength / 2,
+              "the host's requests need room as well");
 
 void matter_start_blinking(Identify* identify);
 void matter_stop_blinking(Identify* identify);
@@ -89,10 +105,14 @@ void matter_send_current_state(MatterSrv& service) {
     }
 }
 
-void matter_send_fabric_count_update(MatterSrv& service) {
+void matter_send_fabric_count(MatterSrv& service, uint8_t count) {
     MatterIntercomFrame frame{.type = MatterIntercomFrameTypeFabricCountUpdate};
-    frame.fabric_count.fabric_count = Server::GetInstance().GetFabricTable().FabricCount();
+    frame.fabric_count.fabric_count = count;
     matter_send_frame(service, frame);
+}
+
+void matter_send_fabric_count_update(MatterSrv& service) {
+    matter_send_fabric_count(service, Server::GetInstance().GetFabricTable().FabricCount());
 }
 
 void matter_send_commission_status(MatterSrv& service, MatterCommissioningStatus status) {
@@ -138,9 +158,18 @@ void matter_device_event(const DeviceLayer::ChipDeviceEvent* event, intptr_t arg
     }
 }
 
-void WmrFabricTableDelegate::OnFabricRemoved(const FabricTable&, FabricIndex) {
+/// Takes the count that the table had just after the removal, so that a factory reset reports
+/// each of its steps.
+void matter_report_removal(intptr_t fabric_count) {
     matter_restart_dnssd();
-    matter_send_fabric_count_update(*matter_global_srv);
+    matter_send_fabric_count(*matter_global_srv, static_cast<uint8_t>(fabric_count));
+}
+
+// The report waits its turn in the event queue, behind what the stack has already announced: when
+// the fail-safe reverts a fabric, the host hears that commissioning failed before the count.
+void WmrFabricTableDelegate::OnFabricRemoved(const FabricTable& table, FabricIndex) {
+    PlatformMgr().PostEventOrDie({.type = DeviceEventType::kCallWorkFunct,
+                                  .work = {matter_report_removal, table.FabricCount()}});
 }
 
 void matter_start_blinking(Identify* identify) {

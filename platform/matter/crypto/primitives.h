@@ -85,7 +85,8 @@ struct PBKDF2_sha256 {
 CHIP_ERROR AES_CCM_encrypt(ByteSpan plaintext, ByteSpan aad, const SymmetricKey& key,
                            ByteSpan nonce, MutableByteSpan ciphertext, MutableByteSpan tag);
 
-/// A wrong tag gives kInternal and wipes the output, so keep a copy to try a second key.
+/// A wrong tag gives kIntegrityCheckFailed, logs nothing, and wipes the output, so keep a copy to
+/// try a second key.
 CHIP_ERROR AES_CCM_decrypt(ByteSpan ciphertext, ByteSpan aad, ByteSpan tag, const SymmetricKey& key,
                            ByteSpan nonce, MutableByteSpan plaintext);
 

@@ -13,10 +13,6 @@
 namespace chip::Inet {
 namespace {
 
-// However fast the network sends, an end point takes up no more of the event queue and of the heap
-// than this many datagrams do. The rest are dropped, as UDP allows.
-constexpr uint8_t kMaxWaitingDatagrams = 6;
-
 using OwnedPbuf = std::unique_ptr<pbuf, decltype([](pbuf* buffer) { pbuf_free(buffer); })>;
 
 constinit UdpEndPointManager sManager;

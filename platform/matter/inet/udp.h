@@ -14,6 +14,14 @@ namespace chip::Inet {
 /// Longer datagrams are dropped on arrival and refused for sending.
 inline constexpr size_t kMaxDatagramSize = 1500;
 
+/// However fast the network sends, an end point takes up no more of the event queue and of the heap
+/// than this many datagrams do. The rest are dropped, as UDP allows.
+inline constexpr uint8_t kMaxWaitingDatagrams = 6;
+
+/// The operational port and multicast DNS. Together they take up no more of the event queue than
+/// kMaxEndPoints * kMaxWaitingDatagrams entries.
+inline constexpr size_t kMaxEndPoints = 2;
+
 struct Datagram {
     PeerAddress source;
     IpAddress destination;   ///< One of our addresses, or a group that we joined.
@@ -52,7 +60,7 @@ public:
     CHIP_ERROR Open(uint16_t port, UdpListener& listener, UdpEndPoint*& endPoint);
 
 private:
-    std::array<UdpEndPoint, 64> mPool{};
+    std::array<UdpEndPoint, kMaxEndPoints> mPool{};
     bool mInitialized = false;
 };
 

@@ -90,6 +90,7 @@ class Engine final : public ProtocolHandler,
     }
 
     void OnSessionClosed(SessionHandle session) override { StopReaders(session); }
+    bool IsNeeded(SessionHandle session) const override { return HasSubscription(session); }
 
     void OnFabricRemoved(const FabricTable&, FabricIndex fabric) override {
         Events().RemoveFabric(fabric);

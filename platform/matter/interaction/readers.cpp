@@ -123,6 +123,12 @@ void StopReaders(SessionHandle session) {
     }
 }
 
+bool HasSubscription(SessionHandle session) {
+    return std::ranges::any_of(sReaders, [session](const Reader& reader) {
+        return reader.IsSubscription() && reader.Handle() == session;
+    });
+}
+
 void ScheduleReports() {
     Schedule(0);
 }

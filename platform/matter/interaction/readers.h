@@ -21,6 +21,9 @@ void SendLastReports(FabricIndex fabric);
 
 void StopReaders(SessionHandle session);
 
+/// Whether a subscription is under way in the session.
+bool HasSubscription(SessionHandle session);
+
 /// Sets the timer for the subscription that is due first. Reports wait for that timer, so that
 /// changes made together are reported together.
 void ScheduleReports();

@@ -115,6 +115,11 @@ void CaseResponder::OnRequest(Exchange& exchange, const Message& sigma1) {
     Forget();
 }
 
+void CaseResponder::Abandon() {
+    if(mExchange) mExchange->Close();
+    Forget();
+}
+
 void CaseResponder::OnMessage(Exchange& exchange, const Message& message) {
     const CHIP_ERROR error =
         Is(message, Opcode::kSigma3) ? OnSigma3(exchange, message.payload) : Error::kIncorrectState;

@@ -14,6 +14,9 @@ public:
     /// Takes the first message of a handshake.
     void OnRequest(Exchange& exchange, const Message& sigma1);
 
+    /// Gives up the handshake under way, without a word to its initiator.
+    void Abandon();
+
 private:
     using Salt = Crypto::Secret<Crypto::kSymmetricKeySize + kRandomSize + Crypto::kP256PointSize +
                                 Crypto::kSha256Size>;

@@ -81,6 +81,12 @@ std::optional<ByteSpan> BytesOfSize(TLV::Element element, size_t size) {
     return bytes && bytes->size() == size ? bytes : std::nullopt;
 }
 
+bool Handshake::IsUnderWayWith(const Inet::PeerAddress& initiator) const {
+    if(!IsUnderWay()) return false;
+    const Inet::PeerAddress& address = mExchange->GetSession().address;
+    return address.address == initiator.address && address.interface == initiator.interface;
+}
+
 CHIP_ERROR Handshake::Begin(Exchange& exchange, TLV::Element peerId, TLV::Element parameters) {
     mPeerId = peerId.Unsigned<uint16_t>().value_or(0);
     CHIP_TRY(Require(mPeerId != 0, Error::kMalformed));

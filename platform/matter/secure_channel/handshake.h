@@ -46,6 +46,9 @@ class Handshake : public ExchangeDelegate {
 public:
     bool IsUnderWay() const { return mExchange != nullptr; }
 
+    /// Whether it is under way with an initiator at that address, on any of its ports.
+    bool IsUnderWayWith(const Inet::PeerAddress& initiator) const;
+
 protected:
     ~Handshake() = default;
 

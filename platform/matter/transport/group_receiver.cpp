@@ -9,7 +9,8 @@ using namespace Credentials;
 std::optional<GroupReceiver::Received> GroupReceiver::Receive(ByteSpan packet,
                                                               const PacketHeader& header) {
     // The session number is only a hash of the key, and the group may be obscured: try all that
-    // fit.
+    // fit. A packet counts as forged only if no key opens it.
+    bool undecryptable = false;
     for(const Fabric& fabric : Fabrics().All()) {
         const FabricGroups& groups = GroupData().Of(fabric.index);
         for(const KeyMapping& mapping : groups.keyMap) {
@@ -20,12 +21,13 @@ std::optional<GroupReceiver::Received> GroupReceiver::Receive(ByteSpan packet,
             }
             for(const GroupKey& key : keySet->keys) {
                 if(key.sessionId != header.sessionId) continue;
-                const std::optional received =
-                    Try(packet, header.isPrivate, key.key, fabric.index, mapping.group);
+                const std::optional received = Try(packet, header.isPrivate, key.key, fabric.index,
+                                                   mapping.group, undecryptable);
                 if(received) return received;
             }
         }
     }
+    if(undecryptable) mForgeries.Count();
     return std::nullopt;
 }
 
@@ -35,7 +37,7 @@ void GroupReceiver::Forget(FabricIndex fabric) {
 
 std::optional<GroupReceiver::Received> GroupReceiver::Try(ByteSpan packet, bool isPrivate,
                                                           const RawKey& key, FabricIndex fabric,
-                                                          GroupId group) {
+                                                          GroupId group, bool& undecryptable) {
     MutableByteSpan copy = mCopy;
     if(Failed(CopySpanToMutableSpan(packet, copy))) return std::nullopt;
     if(isPrivate && Failed(RevealHeader(copy, key))) return std::nullopt;
@@ -46,6 +48,7 @@ std::optional<GroupReceiver::Received> GroupReceiver::Try(ByteSpan packet, bool 
 
     const NodeId node = *header->source;
     const std::optional body = DecryptPacket(copy, copy.size() - in.Rest().size(), key, node);
+    undecryptable = undecryptable || !body;
     if(!body || !IsFresh(fabric, node, header->counter)) return std::nullopt;
     return Received{
         {.authMode = AuthMode::kGroup, .fabricIndex = fabric, .groupId = group, .nodeId = node},

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/matter/core/bounded_list.h"
+#include "platform/matter/transport/forgery_tally.h"
 #include "platform/matter/transport/frame.h"
 #include "platform/matter/transport/replay_window.h"
 #include "platform/matter/transport/subject.h"
@@ -35,13 +36,15 @@ private:
         FabricIndex fabric = kUndefinedFabricIndex;
     };
 
+    /// Sets `undecryptable` if the key was tried and failed.
     std::optional<Received> Try(ByteSpan packet, bool isPrivate, const Credentials::RawKey& key,
-                                FabricIndex fabric, GroupId group);
+                                FabricIndex fabric, GroupId group, bool& undecryptable);
     bool IsFresh(FabricIndex fabric, NodeId node, uint32_t counter);
 
     /// The one that was heard last comes last.
     BoundedList<Sender, kMaxFabrics * kSendersPerFabric> mSenders;
     std::array<uint8_t, kMaxPacketSize> mCopy = {};
+    ForgeryTally mForgeries{"group"};
 };
 
 } // namespace chip

@@ -2,6 +2,7 @@
 
 #include "platform/matter/inet/udp.h"
 #include "platform/matter/transport/exchange_manager.h"
+#include "platform/matter/transport/forgery_tally.h"
 #include "platform/matter/transport/group_receiver.h"
 
 namespace chip::Port {
@@ -9,6 +10,7 @@ namespace {
 
 constinit Inet::UdpEndPoint* gEndPoint = nullptr;
 constinit GroupReceiver gGroups;
+constinit ForgeryTally gForgeries("session");
 
 void ReceiveGroup(ByteSpan packet, const PacketHeader& packetHeader) {
     const std::optional received = gGroups.Receive(packet, packetHeader);
@@ -36,7 +38,7 @@ void ReceiveSecure(const Inet::Datagram& datagram, const PacketHeader& packetHea
     if(!session) return;
     const std::optional body =
         DecryptPacket(datagram.payload, headerSize, session->keys.receive, session->subject.nodeId);
-    if(!body) return;
+    if(!body) return gForgeries.Count();
 
     ByteReader in(*body);
     if(const std::optional header = ExchangeHeader::Read(in)) {

@@ -16,6 +16,15 @@ bool InUse(const Session& session) {
     return session.handle != SessionHandle::kNone;
 }
 
+bool SameFabric(const Session& a, const Session& b) {
+    return a.subject.authMode == b.subject.authMode &&
+           a.subject.fabricIndex == b.subject.fabricIndex;
+}
+
+bool SamePeer(const Session& a, const Session& b) {
+    return SameFabric(a, b) && a.subject.nodeId == b.subject.nodeId;
+}
+
 } // namespace
 
 SessionTable& Sessions() {
@@ -102,13 +111,21 @@ Session& SessionTable::ChooseSecurePlace() {
         if(!InUse(session)) return session;
     }
     const auto worth = [this](const Session& session) {
-        const auto siblings = std::ranges::count_if(mSecure, [&](const Session& other) {
-            return other.subject.authMode == session.subject.authMode &&
-                   other.subject.fabricIndex == session.subject.fabricIndex;
-        });
-        return std::tuple(!session.closed, -siblings, session.lastHeard);
+        const auto crowd = [&](auto same) {
+            return std::ranges::count_if(
+                mSecure, [&](const Session& other) { return same(session, other); });
+        };
+        return std::tuple(!session.closed, -crowd(SameFabric), -crowd(SamePeer), IsNeeded(session),
+                          session.lastHeard);
     };
     return *std::ranges::min_element(mSecure, {}, worth);
+}
+
+bool SessionTable::IsNeeded(const Session& session) const {
+    for(const Listener* listener = mListeners; listener; listener = listener->mNext) {
+        if(listener->IsNeeded(session.handle)) return true;
+    }
+    return false;
 }
 
 Session& SessionTable::Occupy(Session& place, const Session& session) {

@@ -57,8 +57,10 @@ struct Session {
     uint64_t lastHeard = 0;
 };
 
-/// The node's sessions. When the table is full, a new session displaces the quietest one of the
-/// fabric that has most, so every fabric can count on kSessionsPerFabric of them.
+/// The node's sessions. When the table is full, a new session displaces one of the fabric that has
+/// most, so every fabric can count on kSessionsPerFabric of them; within the fabric, one of the
+/// peer that has most, so no member can crowd out the others. Of those the quietest goes, unless
+/// it is needed while another is not.
 class SessionTable {
 public:
     static constexpr size_t kSessionsPerFabric = 3;
@@ -67,6 +69,10 @@ public:
     public:
         /// The session is gone, and Find() no longer knows it.
         virtual void OnSessionClosed(SessionHandle session) = 0;
+
+        /// Whether the session carries something that its peer would lose with it, such as a
+        /// subscription.
+        virtual bool IsNeeded(SessionHandle) const { return false; }
 
     protected:
         ~Listener() = default;
@@ -108,6 +114,7 @@ private:
     static constexpr size_t kUnsecuredCount = 4;
 
     Session& ChooseSecurePlace();
+    bool IsNeeded(const Session& session) const;
     Session& Occupy(Session& place, const Session& session);
 
     std::array<Session, kSecureCount> mSecure = {};

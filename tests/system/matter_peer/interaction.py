@@ -1,10 +1,13 @@
 """Reads, writes and commands. A path is the endpoint, the cluster and the item's number."""
 
+import struct
+
 from . import tlv
-from .messages import INTERACTION_MODEL
+from .messages import ACKNOWLEDGEMENT, INTERACTION_MODEL, SECURE_CHANNEL, Silence
 from .model import Status
 
-STATUS_RESPONSE, READ, WRITE, INVOKE, TIMED = 0x01, 0x02, 0x06, 0x08, 0x0A
+STATUS_RESPONSE, READ, SUBSCRIBE, SUBSCRIBE_RESPONSE, REPORT = 0x01, 0x02, 0x03, 0x04, 0x05
+WRITE, INVOKE, TIMED = 0x06, 0x08, 0x0A
 
 _REVISION = {0xFF: 12}
 
@@ -89,3 +92,56 @@ class Client:
             exchange.finish()
             raise StatusError(fields[0])
         return fields
+
+
+def path(parts, first_tag=2, **extra):
+    """A path in a read or subscribe request, with the fields of `extra` after its parts."""
+    fields = tlv.Fields(pair for pair in enumerate(parts, first_tag) if pair[1] is not None)
+    return tlv.Fields(fields + list(extra.values()))
+
+
+class Subscription:
+    """A client's subscription. Events are given as a path and whether they are urgent."""
+
+    def __init__(self, client, attributes=(), events=(), floor=0, ceiling=60, keep=True):
+        self._session = client.session
+        request = {0: keep, 1: floor, 2: ceiling, 7: True}
+        request[3] = [path(parts) for parts in attributes]
+        request[4] = [path(parts, 1, urgent=(4, urgent)) for *parts, urgent in events]
+        exchange = client.exchange()
+        answer = exchange.request(SUBSCRIBE, tlv.encode(request))
+        while answer.opcode == REPORT:
+            answer = exchange.request(STATUS_RESPONSE, tlv.encode({0: 0}))
+        exchange.finish()
+        assert answer.opcode == SUBSCRIBE_RESPONSE
+        self.id = tlv.decode(answer.payload)[0]
+
+    def next(self, timeout_ms=1000, status=Status.SUCCESS):
+        """Takes and answers the next report."""
+        message = self._session.peer.wait_for(self._take, timeout_ms)
+        fields = tlv.decode(message.payload)
+        if fields.get(4):
+            opcode, protocol, payload = ACKNOWLEDGEMENT, SECURE_CHANNEL, b""
+        else:
+            opcode, protocol, payload = STATUS_RESPONSE, INTERACTION_MODEL, tlv.encode({0: status})
+        acknowledges = 0x02
+        head = struct.pack("<BBHH", acknowledges, opcode, message.exchange, protocol)
+        head += struct.pack("<I", message.counter)
+        self._session.peer.send(self._session.seal(head + payload))
+        return fields
+
+    def is_silent(self, ms):
+        try:
+            self.next(ms)
+        except Silence:
+            return True
+        return False
+
+    def _take(self):
+        inbox = self._session.peer.inbox
+        for packet in inbox:
+            message = self._session.open(packet)
+            if message and message.opcode == REPORT and tlv.decode(message.payload)[0] == self.id:
+                inbox[:] = (other for other in inbox if other != packet)
+                return message
+        return None

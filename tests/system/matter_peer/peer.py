@@ -44,14 +44,21 @@ def _step(exchange, opcode, payload):
 class Peer:
     """The device's only neighbour. `inbox` holds the UDP payloads that nobody has taken yet."""
 
-    def __init__(self, air):
+    def __init__(self, air, address=packets.PEER, _others=None):
         self.air = air
         self.device = air.device
+        self.address = address
         self.inbox = []
-        self._numbers = itertools.count(1)
+        # The peers at each address, which share the air, and the numbers that they go by.
+        self._at, self._numbers = _others or ({}, itertools.count(1))
+        self._at[ipaddress.IPv6Address(address).packed] = self
+
+    def elsewhere(self, address):
+        """The same neighbour at another address, as the node sees another peer."""
+        return Peer(self.air, address, (self._at, self._numbers))
 
     def send(self, payload, destination=packets.LINK_LOCAL):
-        self.air.send(packets.udp(_OWN_PORT, PORT, payload, destination))
+        self.air.send(packets.udp(_OWN_PORT, PORT, payload, destination, self.address))
 
     def send_to_group(self, authority, group, payload):
         address = struct.pack(">5sQxH", b"\xff\x35\0\x40\xfd", authority.fabric_id, group)
@@ -69,11 +76,14 @@ class Peer:
 
     def _collect(self):
         for frame in self.air.receive_all():
-            protocol, body = frame[20], frame[54:]
+            protocol, destination, body = frame[20], frame[38:54], frame[54:]
             if protocol == packets.ICMP and body[0] == packets.NEIGHBOUR_SOLICITATION:
-                self.air.send(packets.neighbour_advertisement())
+                target = self._at.get(body[8:24])
+                if target:
+                    self.air.send(packets.neighbour_advertisement(target.address))
             elif protocol == packets.UDP and body[:4] == struct.pack("!HH", PORT, _OWN_PORT):
-                self.inbox.append(body[8:])
+                if destination in self._at:
+                    self._at[destination].inbox.append(body[8:])
 
     def stranger(self):
         """An exchange in a new unsecured session."""

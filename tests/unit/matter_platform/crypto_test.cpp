@@ -144,9 +144,9 @@ TEST(MatterCrypto, CcmInPlace) {
 
     std::ranges::copy(sealed, packet.begin());
     tag[7] ^= 1;
-    EXPECT_EQ(AES_CCM_decrypt(text, header, tag, key, nonce, text), Error::kInternal);
+    EXPECT_EQ(AES_CCM_decrypt(text, header, tag, key, nonce, text), Error::kIntegrityCheckFailed);
     EXPECT_EQ(bytes(text), Bytes(plain.size()));
-    EXPECT_THAT(harness::take_log(), testing::HasSubstr("\b[CR] mbedTLS error: CCM"));
+    EXPECT_EQ(harness::take_log(), "");
 }
 
 TEST(MatterCrypto, DerSignaturesOfEveryShape) {

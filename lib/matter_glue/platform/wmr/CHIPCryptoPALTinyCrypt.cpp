@@ -144,9 +144,12 @@ CHIP_ERROR AES_CCM_decrypt(ByteSpan ciphertext, ByteSpan aad, ByteSpan tag, cons
                            ByteSpan nonce, MutableByteSpan plaintext) {
     Ccm ccm;
     CHIP_TRY(ccm.Prepare(key, ciphertext, nonce, plaintext, tag));
-    return FromLibrary(mbedtls_ccm_auth_decrypt(
+    const int result = mbedtls_ccm_auth_decrypt(
         &ccm.context, ciphertext.size(), nonce.data(), nonce.size(), aad.data(), aad.size(),
-        ciphertext.data(), plaintext.data(), tag.data(), tag.size()));
+        ciphertext.data(), plaintext.data(), tag.data(), tag.size());
+    // Anyone can send a wrong tag, as often as the network lets them, so that goes unlogged.
+    if(result == MBEDTLS_ERR_CCM_AUTH_FAILED) return Error::kIntegrityCheckFailed;
+    return FromLibrary(result);
 }
 
 } // namespace chip::Crypto

@@ -1,5 +1,7 @@
 #include "lib/matter_glue/platform/wmr/ConnectivityManagerImpl.h"
 
+#include <array>
+
 #include "applications/services/network/network.h"
 #include "applications/services/wifi/wifi.h"
 #include "lib/kova/core/record.h"
@@ -49,12 +51,16 @@ void ConnectivityManagerImpl::ReportState() const {
     const auto change = mIsConnected ? ConnectivityChange::kEstablished : ConnectivityChange::kLost;
     const auto address = mIsConnected ? IpAddressChange::kIpv6Assigned : IpAddressChange::kIpv6Lost;
 
-    PlatformManager& manager = PlatformMgr();
-    manager.PostEventOrDie({.type = kWiFiConnectivityChange, .wifi = change});
-    manager.PostEventOrDie({.type = kInternetConnectivityChange,
-                            .internet = {.ipv4 = ConnectivityChange::kNoChange, .ipv6 = change}});
-    manager.PostEventOrDie({.type = kInterfaceIpAddressChanged, .address = address});
-    manager.PostEventOrDie({.type = kDnssdRestartNeeded});
+    const std::array<ChipDeviceEvent, kEventsPerChange> events = {{
+        {.type = kWiFiConnectivityChange, .wifi = change},
+        {.type = kInternetConnectivityChange,
+         .internet = {.ipv4 = ConnectivityChange::kNoChange, .ipv6 = change}},
+        {.type = kInterfaceIpAddressChanged, .address = address},
+        {.type = kDnssdRestartNeeded},
+    }};
+    for(const ChipDeviceEvent& event : events) {
+        PlatformMgr().PostEventOrDie(event);
+    }
 }
 
 } // namespace chip::DeviceLayer

@@ -8,6 +8,9 @@ namespace chip::DeviceLayer {
 /// Tells the stack of every state that the Wi-Fi service publishes.
 class ConnectivityManagerImpl final : public ConnectivityManager {
 public:
+    /// What each change posts to the event queue. None of them may be lost.
+    static constexpr size_t kEventsPerChange = 4;
+
     static ConnectivityManagerImpl sInstance;
 
 private:

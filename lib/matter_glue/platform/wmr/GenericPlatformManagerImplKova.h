@@ -18,6 +18,8 @@ namespace chip::DeviceLayer::Internal {
 template <typename Impl>
 class GenericPlatformManagerImpl_Kova : public PlatformManager {
 public:
+    static constexpr uint32_t kQueueLength = 64;
+
     /// False until initialisation has come far enough for the lock to be taken.
     bool HasStackLock() const { return mChipStackLock != nullptr; }
 
@@ -110,7 +112,6 @@ protected:
     }
 
 private:
-    static constexpr uint32_t kQueueLength = 64;
     static constexpr KovaWait kPostWaitTicks = 1;
 
     /// Runs the timers if their time has come, and returns how long the loop may then sleep.

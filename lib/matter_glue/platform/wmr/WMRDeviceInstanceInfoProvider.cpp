@@ -73,13 +73,13 @@ CHIP_ERROR DeviceInstanceInfoProviderImpl::GetManufacturingDate(uint16_t& year, 
 }
 
 CHIP_ERROR DeviceInstanceInfoProviderImpl::GetHardwareVersion(uint16_t& version) {
-    if(m_hw_version_str[0] == '\0') return Error::kIncorrectState;
+    if(!m_hw_version_set) return Error::kIncorrectState;
     version = m_hw_version;
     return Error::kNone;
 }
 
 CHIP_ERROR DeviceInstanceInfoProviderImpl::GetHardwareVersionString(MutableCharSpan text) {
-    if(m_hw_version_str[0] == '\0') return Error::kIncorrectState;
+    if(!m_hw_version_set) return Error::kIncorrectState;
     return CopyText(m_hw_version_str.data(), text);
 }
 
@@ -91,6 +91,7 @@ CHIP_ERROR DeviceInstanceInfoProviderImpl::GetRotatingDeviceIdUniqueId(MutableBy
 CHIP_ERROR DeviceInstanceInfoProviderImpl::SetHardwareVersion(uint16_t version, const char* text) {
     m_hw_version = version;
     std::strncpy(m_hw_version_str.data(), text, m_hw_version_str.size() - 1);
+    m_hw_version_set = true;
     return Error::kNone;
 }
 

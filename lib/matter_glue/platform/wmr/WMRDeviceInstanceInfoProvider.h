@@ -19,7 +19,7 @@ public:
     CHIP_ERROR GetSerialNumber(MutableCharSpan text) override;
     CHIP_ERROR GetManufacturingDate(uint16_t& year, uint8_t& month, uint8_t& day) override;
 
-    /// Both give kIncorrectState until a version with a text has been set.
+    /// Both give kIncorrectState until the host has set the version. Its text may be empty.
     CHIP_ERROR GetHardwareVersion(uint16_t& version) override;
     CHIP_ERROR GetHardwareVersionString(MutableCharSpan text) override;
 
@@ -31,6 +31,8 @@ public:
 private:
     uint16_t m_hw_version = 0;
     std::array<char, 20> m_hw_version_str{};
+    /// Not the text's being empty, since a host may send a number without one.
+    bool m_hw_version_set = false;
 };
 
 DeviceInstanceInfoProviderImpl* GetDeviceInstanceInfoProvider();
