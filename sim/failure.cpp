@@ -42,6 +42,7 @@ constexpr std::array kFunctions = {
     "rsi_ble_set_addr_resolution_enable"sv,
     "rsi_ble_set_advertise_data"sv,
     "rsi_ble_set_local_att_value"sv,
+    "rsi_ble_set_local_att_value_silently"sv,
     "rsi_ble_set_local_irk_value"sv,
     "rsi_ble_set_privacy_mode"sv,
     "rsi_ble_set_random_address_with_value"sv,
