@@ -10,11 +10,11 @@ from lab import Lab
 from tools.host.channels import crypto_backup
 from tools.host.channels.ble import BATTERY_LEVEL, UART_RX, UART_TX, Ble, Command
 from tools.host.channels.matter import FrameType, Matter
-from tools.host.channels.shell import CTRL_C
 from tools.host.channels.tls_crypto import TlsCrypto
 from tools.host.channels.wifi import Request, State, Status, Wifi, WifiError
 from tools.host.identity import Identity
 from tools.host.phone import Phone, advertising
+from tools.host.text import plain
 
 # For each command, what the radio is booted as and a sub-command that leaves a test running.
 COMMANDS = {
@@ -181,39 +181,41 @@ def test_a_session_lost_in_mid_scan_leaves_the_heap_as_it_was(lab, shell, device
     assert visit() == pytest.approx(before, abs=32)
 
 
-# Sub-commands that run for seconds: where they run, what each prints once it is under way, and
-# what it answers when it is stopped.
+# Sub-commands that run for seconds: where they run, what each prints once it is under way, and a
+# line typed behind it with the start of that line's answer.
 LONG_RUNS = {
     "calibration": (
         "wifi_calibration",
         "sl_process_dpd_calibration",
         "channel num 1\r\n",
-        "DPD calibration failed: 0x6",
+        ("sl_evm_write", "sl_evm_write <target>"),
     ),
     "scan": (
         "wifi_cli_test wifi_init 0",
         "wifi_cli_test wifi_scan",
         "Scanning...",
-        "Failed to scan Wi-Fi: 0x6",
+        ("echo typed ahead", "typed ahead"),
     ),
 }
 
 
 @pytest.mark.parametrize("run", LONG_RUNS)
-def test_a_long_subcommand_stops_at_once_for_ctrl_c_or_a_lost_session(lab, shell, device, run):
-    entry, line, under_way, stopped = LONG_RUNS[run]
+def test_a_long_subcommand_keeps_what_is_typed_behind_it_and_stops_at_once_for_a_lost_session(
+    lab, shell, device, run
+):
+    entry, line, under_way, (typed_ahead, answer) = LONG_RUNS[run]
     lab.enter(entry)
 
-    def begin():
+    def begin(keys=""):
         if run == "scan":
             # The radio takes the scan, and never ends it.
             device.command("fail sl_wifi_start_scan 5")
-        shell.type(line + "\r")
+        shell.type(line + "\r" + keys)
         shell.read_until(under_way)
 
-    begin()
-    shell.type(CTRL_C)
-    assert shell.read_to_prompt(500).strip().endswith(stopped)
+    begin(typed_ahead + "\r")
+    device.run(21_000)
+    assert f"{typed_ahead}\n{answer}" in plain(shell.read())
 
     begin()
     shell.disconnect()

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "applications/services/wifi/wifi.h"
-#include "lib/cli/cli_command.h"
+#include "lib/containers/pipe.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/record.h"
 
@@ -12,6 +12,12 @@ namespace lab {
 namespace {
 
 constexpr uint32_t kStopPollMs = 100;
+
+// Only a lost session stops a wait. Looking for Ctrl+C would take a byte from the pipe, and with it
+// what the user has typed behind the command.
+bool is_lost(const PipeSide* pipe) {
+    return pipe_state(pipe) == PipeStateBroken;
+}
 
 } // namespace
 
@@ -43,7 +49,7 @@ void print_not_started() {
 
 sl_status_t pause(PipeSide* pipe, uint32_t ms) {
     for(uint32_t left = ms; left > 0;) {
-        if(cli_is_pipe_broken_or_is_etx_next_char(pipe)) return kSlStatusAbort;
+        if(is_lost(pipe)) return kSlStatusAbort;
         const uint32_t step = std::min(left, kStopPollMs);
         kova_delay_ms(step);
         left -= step;
@@ -56,7 +62,7 @@ sl_status_t acquire(PipeSide* pipe, KovaSemaphore* semaphore, uint32_t ms) {
         const uint32_t step = std::min(left, kStopPollMs);
         if(kova_semaphore_acquire(semaphore, kova_ms_to_ticks(step)) == KovaStatusOk)
             return kSlStatusOk;
-        if(cli_is_pipe_broken_or_is_etx_next_char(pipe)) return kSlStatusAbort;
+        if(is_lost(pipe)) return kSlStatusAbort;
         left -= step;
     }
     return kSlStatusTimeout;

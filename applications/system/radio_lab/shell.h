@@ -24,9 +24,9 @@ bool check(CliShell* shell, sl_status_t status, const char* failure, const char*
 /// What a sub-command answers when its app has failed to start.
 void print_not_started();
 
-/// The waits of a command that runs for seconds. Every 100 ms they look whether it should stop,
-/// because its session is lost or Ctrl+C has been typed, so that a new session need not wait for
-/// it. Each returns kSlStatusAbort then.
+/// The waits of a command that runs for seconds. Every 100 ms they look whether its session is
+/// lost, so that a new session need not wait for it. Each returns kSlStatusAbort then. What the
+/// user types meanwhile is left to the shell, for after the command.
 ///
 /// Sleeps, and returns kSlStatusOk once the time has passed.
 sl_status_t pause(PipeSide* pipe, uint32_t ms);
