@@ -190,7 +190,8 @@ def test_bad_arguments_get_the_usage_and_change_nothing(keys, shell, backup):
 
 def test_a_damaged_store_gives_errors(keys, backup, tls):
     good = record(PRIVATE, 0x10, SCALAR)
-    for area, read_error, lists in [
+    # Only a record whose data fails its check code can be passed, and it then holds no id.
+    for area, read_error, passable in [
         (b"\x00" + good[1:], "Fail", False),
         (good[:6] + struct.pack("<H", CAPACITY + 1) + good[8:], "Fail", False),
         (good[:6] + b"\xfe\xff" + good[8:], "Fail", False),
@@ -199,9 +200,11 @@ def test_a_damaged_store_gives_errors(keys, backup, tls):
     ]:
         backup.restore(area)
         assert f"read ERROR: {read_error}" in keys.refused("read 0 8 10")
-        keys.run("list 0", succeeds=lists)
-        keys.write(PRIVATE, 0x10, SCALAR, succeeds=False)
+        keys.run("list 0", succeeds=passable)
         assert tls.sign(0, b"data") is None
+        keys.write(PRIVATE, 0x10, SCALAR, succeeds=passable)
+        if passable:
+            assert_signs(tls, 0, SCALAR_KEY)
 
     backup.restore(ERASED[:40] + b"\x00")
     assert "write ERROR: Fail" in keys.write(PRIVATE, 0x10, SCALAR, succeeds=False)
@@ -233,6 +236,14 @@ def test_a_write_cut_short_at_any_byte_spares_the_store(keys, shell, device, tls
         else:
             assert keys.read(PRIVATE, torn_id) == SCALAR
 
+    def retry(key_id, cut):
+        # A write whose record is whole has been done, whatever the cut took after it.
+        if cut < len(first):
+            keys.write(PRIVATE, key_id, SCALAR)
+        else:
+            assert "Duplicate key" in keys.write(PRIVATE, key_id, SCALAR, succeeds=False)
+        assert keys.read(PRIVATE, key_id) == SCALAR
+
     keys.write(PRIVATE, 0x10, SCALAR)
     device.power_off()
     saved = flash.read_bytes()
@@ -246,18 +257,35 @@ def test_a_write_cut_short_at_any_byte_spares_the_store(keys, shell, device, tls
         torn = record(PRIVATE, 0x11, SCALAR)[:cut].ljust(len(first), b"\xff")
         assert flash.read_bytes()[: 2 * len(first)] == first + torn
         assert_intact(0x11, cut)
+        retry(0x11, cut)
         keys.write(CERTIFICATE, 0x11, certificate)
         assert tls.certificate(1) == certificate
 
-        # What follows a torn record survives another cut as well.
+        # What follows a torn record survives more cuts, also of a retry.
         cut_short(0x12, cut)
+        if cut < len(first):
+            cut_short(0x12, cut)
         assert_intact(0x12, cut)
-        assert tls.certificate(1) == certificate
+        assert keys.read(PRIVATE, 0x11) == SCALAR
+        retry(0x12, cut)
         keys.write(PRIVATE, 0x13, SCALAR)
-        assert keys.read(PRIVATE, 0x13) == SCALAR
-        whole = [(PRIVATE, 0x10), (CERTIFICATE, 0x11), (PRIVATE, 0x13)]
-        assert [entry for entry in keys.list() if entry in whole] == whole
+
+        restart()
+        for key_id in (0x10, 0x11, 0x12, 0x13):
+            assert keys.read(PRIVATE, key_id) == SCALAR
+        assert tls.certificate(1) == certificate
         assert_signs(tls, 0, SCALAR_KEY)
+        assert_signs(tls, 1, SCALAR_KEY)
+        # A damaged record is listed as it lies, ahead of the retry that took its place.
+        damaged = ID_END <= cut < len(first)
+        listed = [
+            (PRIVATE, 0x10),
+            *[(PRIVATE, 0x11)] * (2 if damaged else 1),
+            (CERTIFICATE, 0x11),
+            *[(PRIVATE, 0x12)] * (3 if damaged else 1),
+            (PRIVATE, 0x13),
+        ]
+        assert [entry for entry in keys.list() if entry in listed] == listed
 
 
 def test_a_key_pair_torn_between_its_records_is_never_completed(keys, shell, device, tls):

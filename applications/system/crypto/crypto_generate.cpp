@@ -1,8 +1,9 @@
 // Generates keys. No record can be taken back, and the private key is stored last, so whatever
 // would stop it must be found out before the first record is written.
 //
-// A power cut is the exception: between records, as inside one, it spends the id until the
-// partition is wiped. In this order the torn set at least has no private key that would sign.
+// A power cut is the exception. One inside a record leaves it damaged, holding no id, but one
+// between records leaves a whole part of the set, which spends the id until the partition is wiped.
+// In this order the torn set at least has no private key that would sign.
 
 #include <array>
 #include <cstdio>

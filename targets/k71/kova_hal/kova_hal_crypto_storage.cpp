@@ -100,20 +100,13 @@ KovaHalCryptoStatus read_header(Limits limits, uint32_t& address, KovaHalCryptoK
     return KovaHalCryptoStatusOk;
 }
 
-/// Ok at the record that is sought; otherwise what `read_header` met in place of a record.
-Position scan(Limits limits, KovaHalCryptoKeyType type, uint32_t id) {
-    KovaHalCryptoKeyHeader header;
-    for(uint32_t address = limits.start;; address += kHeaderSize + header.size) {
-        const KovaHalCryptoStatus status = read_header(limits, address, header);
-        if(status != KovaHalCryptoStatusOk || (header.type == type && header.id == id)) {
-            return {status, address};
-        }
-    }
-}
-
 uint32_t crc_of(const KovaHalCryptoKey& key) {
     const uint32_t crc = crc32_calc_buffer(0, &key.header, offsetof(KovaHalCryptoKeyHeader, crc32));
     return crc32_calc_buffer(crc, key.data, key.length);
+}
+
+bool is_whole(const KovaHalCryptoKey& key) {
+    return key.header.crc32 == crc_of(key);
 }
 
 /// Loads the record at `address`, or the first one after the torn headers there, and gives the key
@@ -131,6 +124,34 @@ KovaHalCryptoStatus kova_hal_crypto_storage_read_address(KovaHalCryptoKey& key, 
     return KovaHalCryptoStatusOk;
 }
 
+/// How a look-up of one type and id ended.
+struct Lookup {
+    /// Ok at the whole record; otherwise where the walk stopped, and why.
+    Position end;
+    /// The last record of that type and id that fails its check code, when no whole one was met.
+    std::optional<uint32_t> damaged;
+};
+
+/// Walks `key`'s partition to the whole record of `type` and `id`, loading every record of that
+/// type and id into `key` on the way. One that fails its check code holds no id: it is what a
+/// write leaves that the power cut short, and the retry of that write lies further on.
+Lookup look_up(KovaHalCryptoKey& key, KovaHalCryptoKeyType type, uint32_t id) {
+    const Limits limits = limits_of(key);
+    Lookup lookup;
+    KovaHalCryptoKeyHeader header;
+    for(uint32_t address = limits.start;; address += kHeaderSize + header.size) {
+        const KovaHalCryptoStatus status = read_header(limits, address, header);
+        if(status != KovaHalCryptoStatusOk) {
+            lookup.end = {status, address};
+            return lookup;
+        }
+        if(header.type != type || header.id != id) continue;
+        const KovaHalCryptoStatus loaded = kova_hal_crypto_storage_read_address(key, address);
+        if(loaded != KovaHalCryptoStatusOk || is_whole(key)) return {.end = {loaded, address}};
+        lookup.damaged = address;
+    }
+}
+
 KovaHalCryptoStatus kova_hal_crypto_storage_check_key_slot_is_free(Limits limits, uint32_t address,
                                                                    size_t room) {
     if(room > limits.bound - address) {
@@ -146,7 +167,8 @@ KovaHalCryptoStatus kova_hal_crypto_storage_check_key_slot_is_free(Limits limits
 Position kova_hal_crypto_storage_find_empty_slot(const KovaHalCryptoKey& key,
                                                  KovaHalCryptoKeyType type, size_t room) {
     const Limits limits = limits_of(key);
-    Position slot = scan(limits, type, key.header.id);
+    const kova::CryptoKey stored = kova::make_crypto_key(key.partition);
+    Position slot = look_up(*stored, type, key.header.id).end;
     if(slot.status == KovaHalCryptoStatusOk) {
         slot.status = KovaHalCryptoStatusDuplicate;
     } else if(slot.status == KovaHalCryptoStatusNotFound) {
@@ -256,17 +278,16 @@ KovaHalCryptoStatus kova_hal_crypto_storage_write(KovaHalCryptoKey* key) {
 KovaHalCryptoStatus kova_hal_crypto_storage_read(KovaHalCryptoKey* key, KovaHalCryptoKeyType type,
                                                  uint32_t id) {
     kova_check(key);
-    const Position found = scan(limits_of(*key), type, id);
-    key->address = found.address;
-    if(found.status == KovaHalCryptoStatusStorageFull) return KovaHalCryptoStatusNotFound;
-    if(found.status != KovaHalCryptoStatusOk) return found.status;
-
-    const KovaHalCryptoStatus status = kova_hal_crypto_storage_read_address(*key, found.address);
-    if(status == KovaHalCryptoStatusOk && key->header.crc32 != crc_of(*key)) {
+    const Lookup lookup = look_up(*key, type, id);
+    if(lookup.damaged && lookup.end.status != KovaHalCryptoStatusFail) {
+        // `key` holds it, for want of a whole one.
+        key->address = *lookup.damaged;
         KOVA_LOG_E(TAG, "Error: Key CRC32 mismatch for read key\r\n");
         return KovaHalCryptoStatusErrorCrc;
     }
-    return status;
+    key->address = lookup.end.address;
+    if(lookup.end.status == KovaHalCryptoStatusStorageFull) return KovaHalCryptoStatusNotFound;
+    return lookup.end.status;
 }
 
 KovaHalCryptoStatus kova_hal_crypto_storage_get_next_key(KovaHalCryptoKey* key) {

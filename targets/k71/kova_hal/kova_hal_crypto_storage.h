@@ -3,8 +3,9 @@
 /// Records follow one another from the start of a partition. They are never changed or deleted; a
 /// partition is only erased as a whole. A write that the power cuts short leaves a damaged
 /// record, or none at all if the record's size was not yet written; the records before and after
-/// it stay whole. The radio processor must be running, so open the record "wifi" first. Any thread
-/// may read, but only one may write at a time.
+/// it stay whole. A damaged record holds no id, so that the write can be made again, after it. The
+/// radio processor must be running, so open the record "wifi" first. Any thread may read, but only
+/// one may write at a time.
 #pragma once
 
 #include <cstddef>
