@@ -2,7 +2,10 @@
 #
 # Includes are written from the project's root, but no target has the root on its include path. It
 # has a folder of links to the public headers of its own folder instead, and to those of the targets
-# it names. So a file can include only what its folder's CMakeLists.txt says that it uses.
+# it names. So a file can include only what its folder's CMakeLists.txt says that it uses, and the
+# build refuses to let a folder name what its layer may not use.
+
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
 # Links `path` into the include folder of `target`, under its path from the root or else under the
 # path that a third argument gives.
@@ -48,25 +51,6 @@ function(qelo_expose_headers name public)
     endforeach()
 endfunction()
 
-# Only platform/ may see sim/, and may not pass it on. In turn sim/ may see only the layouts of
-# the chip's registers and the radio's records, and the copy of mbedTLS that both sides share.
-function(qelo_check_border layer name uses private)
-    if(layer STREQUAL "sim")
-        set(across ${uses} ${private})
-        list(FILTER across EXCLUDE REGEX "^sim(_|$)")
-        list(REMOVE_ITEM across soc_registers radio_records mbedtls_library)
-    else()
-        set(across ${uses})
-        if(NOT layer STREQUAL "platform")
-            list(APPEND across ${private})
-        endif()
-        list(FILTER across INCLUDE REGEX "^sim(_|$)")
-    endif()
-    if(across)
-        message(FATAL_ERROR "${name} may not use ${across} across the border of sim/")
-    endif()
-endfunction()
-
 # qelo_library(name [SOURCES file...] [HEADERS file...] [USES target...] [PRIVATE target...])
 #
 # Users of `name` see this folder's public headers (or only HEADERS) and those of USES. Its own
@@ -75,13 +59,12 @@ endfunction()
 function(qelo_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;USES;PRIVATE")
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REGEX MATCH "^[^/]+" layer ${folder})
-    qelo_check_border(${layer} ${name} "${arg_USES}" "${arg_PRIVATE}")
     qelo_expose_headers(${name} "${arg_HEADERS}")
 
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_BINARY_DIR}/include/${name})
     target_link_libraries(${name} INTERFACE ${arg_USES})
+    qelo_place_target(${name} ${folder})
 
     if(NOT arg_SOURCES)
         return()
@@ -92,7 +75,7 @@ function(qelo_library name)
     target_link_libraries(${name}.internal INTERFACE ${name} ${arg_PRIVATE})
 
     add_library(${name}.objects OBJECT ${arg_SOURCES})
-    if(layer STREQUAL "sim")
+    if(folder MATCHES "^sim(/|$)")
         set(side world)
     else()
         set(side firmware)
@@ -112,6 +95,7 @@ function(qelo_dependency name)
     target_include_directories(${name} SYSTEM INTERFACE ${arg_INCLUDES})
     target_compile_definitions(${name} INTERFACE ${arg_DEFINES})
     target_link_libraries(${name} INTERFACE ${arg_USES})
+    set_property(TARGET ${name} PROPERTY QELO_PLACE dependency)
 
     add_library(${name}.archive STATIC ${arg_SOURCES})
     target_link_libraries(${name}.archive PRIVATE ${name} firmware_options)
