@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "lib/toolbox_k71/crc32_calc.h"
+#include "lib/kova/core/crc32_calc.h"
 
 namespace nvm3 {
 namespace {

@@ -1,7 +1,9 @@
 #include "platform/nvm3/nvm3.h"
 
+#include <array>
+#include <bit>
+
 #include "lib/kova/core/check.h"
-#include "lib/toolbox_k71/wire.h"
 #include "platform/nvm3/store.h"
 #include "platform/soc/flash.h"
 #include "sim/failure.h"
@@ -72,6 +74,11 @@ nvm3_Status_t read(const Store& store, nvm3_ObjectKey_t key, Kind kind,
     return NVM3_OK;
 }
 
+/// A counter is kept as its four bytes, in the chip's order.
+nvm3_Status_t put_counter(Store& store, nvm3_ObjectKey_t key, uint32_t value) {
+    return store.put(key, Kind::Counter, std::bit_cast<std::array<uint8_t, sizeof(value)>>(value));
+}
+
 } // namespace
 
 nvm3_Handle_t* const nvm3_defaultHandle = &default_handle;
@@ -125,7 +132,7 @@ nvm3_Status_t nvm3_readCounter(nvm3_Handle_t* handle, nvm3_ObjectKey_t key, uint
 nvm3_Status_t nvm3_writeCounter(nvm3_Handle_t* handle, nvm3_ObjectKey_t key, uint32_t value) {
     const Operation operation(__func__, handle, key);
     if(operation.refused()) return operation.status();
-    return handle->store.put(key, Kind::Counter, wire::bytes_of(value));
+    return put_counter(handle->store, key, value);
 }
 
 nvm3_Status_t nvm3_incrementCounter(nvm3_Handle_t* handle, nvm3_ObjectKey_t key,
@@ -137,7 +144,7 @@ nvm3_Status_t nvm3_incrementCounter(nvm3_Handle_t* handle, nvm3_ObjectKey_t key,
         read(handle->store, key, Kind::Counter, std::nullopt, &value, sizeof(value));
     if(status != NVM3_OK) return status;
     ++value;
-    status = handle->store.put(key, Kind::Counter, wire::bytes_of(value));
+    status = put_counter(handle->store, key, value);
     if(status == NVM3_OK && new_value) *new_value = value;
     return status;
 }

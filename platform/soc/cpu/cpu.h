@@ -44,4 +44,4 @@ uint32_t cycle_count();
 // inlines the register accesses above, so that they are safe there. CPU_RAM_ONLY_CODE is for a
 // function that runs while the flash has no clock: besides living in RAM, it must reach nothing
 // that lives in flash, which tools/check-ram-code makes sure of in the M4's image.
-#include <cpu_port.h>
+#include "platform/soc/cpu/port/cpu_port.h"

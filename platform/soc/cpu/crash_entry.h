@@ -33,4 +33,4 @@ bool debugger_attached();
 
 } // namespace cpu
 
-#include <crash_entry_port.h>
+#include "platform/soc/cpu/port/crash_entry_port.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "lib/kova/core/check.h"
+#include "lib/kova/core/crc32_calc.h"
 #include "lib/kova/core/log.h"
-#include "lib/toolbox_k71/crc32_calc.h"
 #include "platform/radio/sl_si91x_flash.h"
 #include "targets/k71/kova_hal/kova_hal_crypto.h"
 #include "targets/k71/kova_hal/kova_hal_crypto_storage_i.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "lib/toolbox_k71/crc32_calc.h"
+#include "lib/kova/core/crc32_calc.h"
 #include "platform/nvm3/bank.h"
 #include "targets/k71/kova_hal/kova_hal_crypto_storage.h"
 #include "tests/fuzz/board.h"

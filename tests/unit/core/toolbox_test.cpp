@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "lib/kova/core/crc32_calc.h"
 #include "lib/toolbox_k71/color.h"
-#include "lib/toolbox_k71/crc32_calc.h"
 #include "lib/toolbox_k71/hex.h"
 #include "lib/toolbox_k71/property.h"
 #include "lib/toolbox_k71/strint.h"

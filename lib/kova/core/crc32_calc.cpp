@@ -1,4 +1,4 @@
-#include "lib/toolbox_k71/crc32_calc.h"
+#include "lib/kova/core/crc32_calc.h"
 
 #include <array>
 #include <span>
