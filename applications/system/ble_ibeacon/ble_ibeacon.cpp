@@ -7,7 +7,6 @@
 #include "applications/system/radio_lab/radio.h"
 #include "applications/system/radio_lab/shell.h"
 #include "applications/system/radio_lab/worker.h"
-#include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
 #include "platform/radio/rsi_ble_events.h"
 #include "platform/radio/rsi_ble_gap.h"
@@ -36,7 +35,7 @@ constexpr uint32_t kConnectedFlag = 0x2;
 constexpr uint32_t kDisconnectedFlag = 0x4;
 
 struct BLETiBeaconApp {
-    CliShell* shell;
+    CliShell* shell = nullptr;
     /// It stays as it is until the worker has started to advertise again.
     RsiBleConnectionEvent rsi_app_connected_device{};
     lab::Worker worker{};
@@ -125,19 +124,15 @@ int32_t ble_ibeacon_app_thread_callback(void* context) {
     return 0;
 }
 
-BLETiBeaconApp* ble_ibeacon_app_start(CliShell* shell) {
-    KOVA_LOG_I(TAG, "Starting");
-    auto* const app = new BLETiBeaconApp{.shell = shell};
-    ble_ibeacon_app_instance = app;
-    app->worker.start("BLEiBeaconAppWorker", ble_ibeacon_app_thread_callback, app);
-    return app;
+// The worker boots the radio, so that the prompt comes at once.
+bool ble_ibeacon_app_start(BLETiBeaconApp& app, CliShell* shell) {
+    app.shell = shell;
+    ble_ibeacon_app_instance = &app;
+    return true;
 }
 
-void ble_ibeacon_app_stop(BLETiBeaconApp* app) {
-    kova_check(app);
-    KOVA_LOG_I(TAG, "Stopping");
-    app->worker.stop();
-    delete ble_ibeacon_app_instance.exchange(nullptr);
+void ble_ibeacon_app_stop(BLETiBeaconApp&) {
+    ble_ibeacon_app_instance = nullptr;
 }
 
 void ble_ibeacon_motd(void*) {
@@ -148,8 +143,14 @@ void ble_ibeacon_motd(void*) {
          "connect to it\r");
 }
 
-constexpr lab::Shell<BLETiBeaconApp> kShell = {"ibeacon", ble_ibeacon_motd, ble_ibeacon_app_start,
-                                               ble_ibeacon_app_stop};
+constexpr lab::Shell<BLETiBeaconApp> kShell = {
+    .tag = TAG,
+    .prompt = "ibeacon",
+    .motd = ble_ibeacon_motd,
+    .start = ble_ibeacon_app_start,
+    .stop = ble_ibeacon_app_stop,
+    .worker = {&BLETiBeaconApp::worker, "BLEiBeaconAppWorker", ble_ibeacon_app_thread_callback},
+};
 
 } // namespace
 

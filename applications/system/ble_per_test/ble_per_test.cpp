@@ -59,7 +59,7 @@ constexpr RsiPerLink kInitialLink = {
 };
 
 struct BLEPerTestApp {
-    CliShell* shell;
+    CliShell* shell = nullptr;
     lab::Radio radio{};
     BLEPerTestState state = BLEPerTestStateIdle;
     RsiPerTransmit rsi_ble_per_tx = {.cmd_ix = kRsiPerTransmitCommand,
@@ -269,26 +269,17 @@ bool bring_up(BLEPerTestApp& app) {
                                "Failed to get local name, error code: 0x%08lX");
 }
 
-void ble_per_test_app_stop(BLEPerTestApp* app) {
-    if(!app) return;
-    KOVA_LOG_I(TAG, "Stopping");
-    app->printer.stop();
-    const std::optional status = app->radio.shut_down();
-    delete app;
-    if(status) KOVA_LOG_I(TAG, "Wi-Fi deinit status: 0x%08lX", *status);
+bool ble_per_test_app_start(BLEPerTestApp& app, CliShell* shell) {
+    app.shell = shell;
+    const bool started = bring_up(app);
+    lab::notify(shell, started ? "start_app: 1" : "Failed to start BLE PER test");
+    return started;
 }
 
-BLEPerTestApp* ble_per_test_app_start(CliShell* shell) {
-    KOVA_LOG_I(TAG, "Starting");
-    auto* const app = new BLEPerTestApp{.shell = shell};
-    if(!bring_up(*app)) {
-        lab::notify(shell, "Failed to start BLE PER test");
-        ble_per_test_app_stop(app);
-        return nullptr;
+void ble_per_test_app_stop(BLEPerTestApp& app) {
+    if(const std::optional status = app.radio.shut_down()) {
+        KOVA_LOG_I(TAG, "Wi-Fi deinit status: 0x%08lX", *status);
     }
-    app->printer.start("BLEPerTestShowStatus", printer_thread, app);
-    lab::notify(shell, "start_app: 1");
-    return app;
 }
 
 void ble_per_test_motd(void*) {
@@ -314,8 +305,15 @@ constexpr cli::Subcommand kCommands[] = {
     {"tx_power", Shell::command<set_power>},
 };
 
-constexpr Shell kShell = {"ble_per", ble_per_test_motd, ble_per_test_app_start,
-                          ble_per_test_app_stop, kCommands};
+constexpr Shell kShell = {
+    .tag = TAG,
+    .prompt = "ble_per",
+    .motd = ble_per_test_motd,
+    .start = ble_per_test_app_start,
+    .stop = ble_per_test_app_stop,
+    .worker = {&BLEPerTestApp::printer, "BLEPerTestShowStatus", printer_thread},
+    .commands = kCommands,
+};
 
 } // namespace
 

@@ -121,7 +121,7 @@ void set(BLETestApp& app, KovaString* args) {
     if(const std::optional value = setting.read(app.state, args)) app.*field = *value;
 }
 
-bool bring_up(BLETestApp& app, CliShell* shell) {
+bool ble_test_app_start(BLETestApp& app, CliShell* shell) {
     if(!app.radio.boot(shell, kConfiguration, "Wi-Fi Initialization Failed, Error Code : 0x%lX",
                        "Wi-Fi initialization is successful")) {
         return false;
@@ -131,20 +131,8 @@ bool bring_up(BLETestApp& app, CliShell* shell) {
                                    "Local device address %s");
 }
 
-void ble_test_app_stop(BLETestApp* app) {
-    if(!app) return;
-    KOVA_LOG_I(TAG, "Stopping");
-    // The radio goes with it.
-    delete app;
-}
-
-BLETestApp* ble_test_app_start(CliShell* shell) {
-    KOVA_LOG_I(TAG, "Starting");
-    auto* const app = new BLETestApp;
-    if(bring_up(*app, shell)) return app;
-    ble_test_app_stop(app);
-    return nullptr;
-}
+// The radio goes with the app.
+void ble_test_app_stop(BLETestApp&) {}
 
 void ble_test_motd(void*) {
     puts("\r\n+----------------------------+\r");
@@ -165,8 +153,14 @@ constexpr cli::Subcommand kCommands[] = {
     {"payload_type", Shell::command<set<lab::kPayloadType, &BLETestApp::payload_type>>},
 };
 
-constexpr Shell kShell = {"ble_per", ble_test_motd, ble_test_app_start, ble_test_app_stop,
-                          kCommands};
+constexpr Shell kShell = {
+    .tag = TAG,
+    .prompt = "ble_per",
+    .motd = ble_test_motd,
+    .start = ble_test_app_start,
+    .stop = ble_test_app_stop,
+    .commands = kCommands,
+};
 
 } // namespace
 

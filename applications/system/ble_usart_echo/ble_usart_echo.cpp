@@ -59,7 +59,7 @@ struct RadioEvents {
 };
 
 struct BLEUsartEchoApp {
-    CliShell* shell;
+    CliShell* shell = nullptr;
     /// The values that the phone writes to, and is notified of.
     uint16_t ble_att1_val_hndl = 0;
     uint16_t ble_att2_val_hndl = 0;
@@ -325,18 +325,15 @@ int32_t ble_usart_echo_app_thread_callback(void* context) {
     return 0;
 }
 
-BLEUsartEchoApp* ble_usart_echo_app_start(CliShell* shell) {
-    KOVA_LOG_I(TAG, "Starting");
-    auto* const app = new BLEUsartEchoApp{.shell = shell};
-    instance = app;
-    app->worker.start("BLEUssartEchoAppWorker", ble_usart_echo_app_thread_callback, app);
-    return app;
+// The worker boots the radio, so that the prompt comes at once.
+bool ble_usart_echo_app_start(BLEUsartEchoApp& app, CliShell* shell) {
+    app.shell = shell;
+    instance = &app;
+    return true;
 }
 
-void ble_usart_echo_app_stop(BLEUsartEchoApp* app) {
-    KOVA_LOG_I(TAG, "Stopping");
-    app->worker.stop();
-    delete instance.exchange(nullptr);
+void ble_usart_echo_app_stop(BLEUsartEchoApp&) {
+    instance = nullptr;
 }
 
 void ble_usart_echo_motd(void*) {
@@ -348,8 +345,15 @@ void ble_usart_echo_motd(void*) {
            kName);
 }
 
-constexpr lab::Shell<BLEUsartEchoApp> kShell = {"ble_usart", ble_usart_echo_motd,
-                                                ble_usart_echo_app_start, ble_usart_echo_app_stop};
+constexpr lab::Shell<BLEUsartEchoApp> kShell = {
+    .tag = TAG,
+    .prompt = "ble_usart",
+    .motd = ble_usart_echo_motd,
+    .start = ble_usart_echo_app_start,
+    .stop = ble_usart_echo_app_stop,
+    .worker = {&BLEUsartEchoApp::worker, "BLEUssartEchoAppWorker",
+               ble_usart_echo_app_thread_callback},
+};
 
 } // namespace
 

@@ -1,10 +1,13 @@
 /// The life of a laboratory command that stays in a nested shell.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <type_traits>
 
+#include "applications/system/radio_lab/worker.h"
 #include "lib/cli/nested_shell.h"
+#include "lib/kova/core/log.h"
 #include "lib/kova/core/semaphore.h"
 #include "platform/radio/sl_status.h"
 
@@ -33,14 +36,27 @@ sl_status_t pause(PipeSide* pipe, uint32_t ms);
 /// Takes the semaphore, or returns kSlStatusTimeout after the time.
 sl_status_t acquire(PipeSide* pipe, KovaSemaphore* semaphore, uint32_t ms);
 
+/// The thread in which an app follows the radio: the member of the app that runs it, and what it
+/// runs, with the app as its context.
+template <typename App>
+struct WorkerThread {
+    Worker App::*member = nullptr;
+    const char* name = nullptr;
+    KovaThreadCallback body = nullptr;
+};
+
 template <typename App>
 struct Shell {
+    /// Names the app in the log.
+    const char* tag;
     const char* prompt;
     CliShellMotd motd;
-    /// May notify. Returns null after a failure, having stopped whatever it had started.
-    App* (*start)(CliShell* shell);
-    /// Gets what `start` returned, once the shell has ended.
-    void (*stop)(App* app);
+    /// May notify. Returns false after a failure; `stop` follows all the same.
+    bool (*start)(App& app, CliShell* shell);
+    /// Undoes what `start` did, once the worker has ended. The app is freed afterwards.
+    void (*stop)(App& app);
+    /// Starts once `start` has gone well, if the app has one.
+    WorkerThread<App> worker = {};
     /// Their context is the app.
     std::span<const cli::Subcommand> commands = {};
 
@@ -48,10 +64,9 @@ struct Shell {
     void run(PipeSide* pipe) const {
         wait_for_first_boot();
         cli::NestedShell shell{pipe, prompt, motd};
-        App* const app = start(shell.get());
-        shell.add_commands(commands, app);
+        const Session session{*this, shell.get()};
+        shell.add_commands(commands, session.app());
         shell.join();
-        stop(app);
     }
 
     /// Makes a sub-command of a function that needs the app, and perhaps the pipe, for the waits of
@@ -66,6 +81,43 @@ struct Shell {
             body(*static_cast<App*>(app), args);
         }
     }
+
+private:
+    /// Owns the app from its start until it has stopped: so no path leaves its worker running or
+    /// its memory behind.
+    class Session {
+    public:
+        Session(const Shell& command, CliShell* shell) : command_{command} {
+            KOVA_LOG_I(command_.tag, "Starting");
+            app_ = std::make_unique<App>();
+            if(!command_.start(*app_, shell)) {
+                end();
+                return;
+            }
+            if(const WorkerThread<App>& thread = command_.worker; thread.member) {
+                (app_.get()->*thread.member).start(thread.name, thread.body, app_.get());
+            }
+        }
+        ~Session() { end(); }
+
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
+        /// Null once a failed start has stopped it.
+        App* app() const { return app_.get(); }
+
+    private:
+        void end() {
+            if(!app_) return;
+            KOVA_LOG_I(command_.tag, "Stopping");
+            if(const auto member = command_.worker.member) (app_.get()->*member).stop();
+            command_.stop(*app_);
+            app_.reset();
+        }
+
+        const Shell& command_;
+        std::unique_ptr<App> app_;
+    };
 };
 
 } // namespace lab

@@ -267,7 +267,7 @@ bool start_in_mode(CalibApp& app, CliShell* shell, SlWifiTransmitMode mode) {
     return lab::check(shell, start_transmitting(app), "Transmit test start failed: 0x%lx");
 }
 
-bool bring_up(CalibApp& app, CliShell* shell) {
+bool calibration_app_start(CalibApp& app, CliShell* shell) {
     if(!app.radio.boot_client(shell, calibration_configuration,
                               "Failed to start Wi-Fi client interface: 0x%lx",
                               "Wi-Fi initialization successful")) {
@@ -290,23 +290,12 @@ bool bring_up(CalibApp& app, CliShell* shell) {
     return true;
 }
 
-void calibration_app_stop(CalibApp* app) {
-    KOVA_LOG_I(TAG, "Stopping");
-    if(!app) return;
-    if(app->state == CalibStateTx) {
-        stop_transmitting(*app);
+void calibration_app_stop(CalibApp& app) {
+    if(app.state == CalibStateTx) {
+        stop_transmitting(app);
         KOVA_LOG_D(TAG, "Wi-Fi transmit stopped");
     }
-    if(app->radio.shut_down()) KOVA_LOG_D(TAG, "Wi-Fi deinitialization successful");
-    delete app;
-}
-
-CalibApp* calibration_app_start(CliShell* shell) {
-    KOVA_LOG_I(TAG, "Starting");
-    auto* const app = new CalibApp;
-    if(bring_up(*app, shell)) return app;
-    calibration_app_stop(app);
-    return nullptr;
+    if(app.radio.shut_down()) KOVA_LOG_D(TAG, "Wi-Fi deinitialization successful");
 }
 
 void wifi_calibration_motd(void*) {
@@ -332,8 +321,14 @@ constexpr cli::Subcommand kCommands[] = {
     {"set_rate", Shell::command<set_rate>},
 };
 
-constexpr Shell kShell = {"wifi_calibration", wifi_calibration_motd, calibration_app_start,
-                          calibration_app_stop, kCommands};
+constexpr Shell kShell = {
+    .tag = TAG,
+    .prompt = "wifi_calibration",
+    .motd = wifi_calibration_motd,
+    .start = calibration_app_start,
+    .stop = calibration_app_stop,
+    .commands = kCommands,
+};
 
 } // namespace
 

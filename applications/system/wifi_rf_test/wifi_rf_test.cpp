@@ -46,7 +46,7 @@ constexpr lab::Option wifi_rf_test_mode_options[] = {
 };
 
 struct WifiRfTestApp {
-    CliShell* shell;
+    CliShell* shell = nullptr;
     lab::Radio radio{};
     std::atomic<WifiTestState> state = WifiTestStateIdle;
     sl_si91x_request_tx_test_info_t tx_test_info = tx_test_info_default;
@@ -227,7 +227,8 @@ void set_rate(WifiRfTestApp& app, KovaString* args) {
     }
 }
 
-bool bring_up(WifiRfTestApp& app) {
+bool wifi_rf_test_app_start(WifiRfTestApp& app, CliShell* shell) {
+    app.shell = shell;
     return app.radio.boot_client(app.shell, lab::wifi_rf_test_configuration,
                                  "\x1b[31mFailed to start Wi-Fi client interface: 0x%lx\x1b[0m",
                                  "Wi-Fi initialization successful") &&
@@ -240,27 +241,12 @@ bool bring_up(WifiRfTestApp& app) {
                       "\x1b[31mFailed to start set Antenna: 0x%lx\x1b[0m", "start_app: 1");
 }
 
-void wifi_rf_test_app_stop(WifiRfTestApp* app) {
-    if(!app) return;
-    KOVA_LOG_I(TAG, "Stopping");
-    app->worker.stop();
-    if(app->state == WifiTestStateReceive) sl_wifi_stop_statistic_report(kSlWifiClientInterface);
-    if(app->state != WifiTestStateIdle) sl_si91x_transmit_test_stop();
+void wifi_rf_test_app_stop(WifiRfTestApp& app) {
+    if(app.state == WifiTestStateReceive) sl_wifi_stop_statistic_report(kSlWifiClientInterface);
+    if(app.state != WifiTestStateIdle) sl_si91x_transmit_test_stop();
     // The statistics of a radio that another has booted go to the Wi-Fi service.
-    if(app->radio.is_booted()) sl_wifi_set_callback(kSlWifiStatisticsEvents, nullptr, nullptr);
-    app->radio.shut_down();
-    delete app;
-}
-
-WifiRfTestApp* wifi_rf_test_app_start(CliShell* shell) {
-    KOVA_LOG_I(TAG, "Starting");
-    auto* const app = new WifiRfTestApp{.shell = shell};
-    if(!bring_up(*app)) {
-        wifi_rf_test_app_stop(app);
-        return nullptr;
-    }
-    app->worker.start("WifiRfTestShowStatus", wifi_rf_test_app_thread_callback, app);
-    return app;
+    if(app.radio.is_booted()) sl_wifi_set_callback(kSlWifiStatisticsEvents, nullptr, nullptr);
+    app.radio.shut_down();
 }
 
 void wifi_rf_test_motd(void*) {
@@ -282,8 +268,15 @@ constexpr cli::Subcommand kCommands[] = {
     {"set_rate", Shell::command<set_rate>},
 };
 
-constexpr Shell kShell = {"wifi_rf_test", wifi_rf_test_motd, wifi_rf_test_app_start,
-                          wifi_rf_test_app_stop, kCommands};
+constexpr Shell kShell = {
+    .tag = TAG,
+    .prompt = "wifi_rf_test",
+    .motd = wifi_rf_test_motd,
+    .start = wifi_rf_test_app_start,
+    .stop = wifi_rf_test_app_stop,
+    .worker = {&WifiRfTestApp::worker, "WifiRfTestShowStatus", wifi_rf_test_app_thread_callback},
+    .commands = kCommands,
+};
 
 } // namespace
 
