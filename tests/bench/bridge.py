@@ -38,10 +38,10 @@ class Burst:
 def measure(program):
     to_host, from_host = bursts(program)
     # The wire itself carries 1,098 frames a second.
-    yield Figure("to_host_frames_per_s", to_host.frames_per_s, at_least=980)
-    yield Figure("from_host_frames_per_s", from_host.frames_per_s, at_least=980)
+    yield Figure("to_host_frames_per_s", to_host.frames_per_s, at_least=1071)
+    yield Figure("from_host_frames_per_s", from_host.frames_per_s, at_least=1071)
     cost = max(to_host.instructions_per_frame, from_host.instructions_per_frame)
-    yield Figure("instructions_per_frame", cost, at_most=12000)
+    yield Figure("instructions_per_frame", cost, at_most=8000)
     # All that the processor does meanwhile, background work included.
     yield Figure("to_host_busy_percent", to_host.busy_percent)
     yield Figure("from_host_busy_percent", from_host.busy_percent)

@@ -24,7 +24,7 @@ _FRAME_COUNT = 200
 
 # The first stage whose pattern matches a function's full name takes its instructions.
 STAGES = [
-    ("check code", r"crc|checksum|frame_is_valid"),
+    ("check code", r"crc|check_code|checksum|frame_is_valid"),
     ("copies", r"^(memcpy|memmove|memset)\b"),
     ("radio's data path", r"^(sl_|sli_|rsi_)|wifi_net|radio::|nwp::"),
     ("receive", r"intercom_rx|handle_frame|dispatch|serial_rx|dma_rx|rx_available|call_callback"),
