@@ -134,8 +134,9 @@ def _demangle(functions):
 
 
 def _stage_of(function):
+    name = function.replace("(anonymous namespace)::", "").split("(")[0]
     for stage, pattern in STAGES:
-        if re.search(pattern, function.split("(")[0]):
+        if re.search(pattern, name):
             return stage
     return _OTHER
 
