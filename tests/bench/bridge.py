@@ -1,5 +1,6 @@
 """The speed and the cost of the frame bridge, with frames that fill the link's."""
 
+import dataclasses
 import random
 import tempfile
 
@@ -15,7 +16,39 @@ _NS_PER_INSTRUCTION = 8
 _PATIENCE_MS = 5000
 
 
+@dataclasses.dataclass(frozen=True)
+class Burst:
+    frames: int
+    elapsed_ms: int
+    busy_ns: int
+
+    @property
+    def frames_per_s(self):
+        return self.frames * 1000 // self.elapsed_ms
+
+    @property
+    def instructions_per_frame(self):
+        return self.busy_ns // _NS_PER_INSTRUCTION // self.frames
+
+    @property
+    def busy_percent(self):
+        return self.busy_ns * 100 // (self.elapsed_ms * 1_000_000)
+
+
 def measure(program):
+    to_host, from_host = bursts(program)
+    # The wire itself carries 1,098 frames a second.
+    yield Figure("to_host_frames_per_s", to_host.frames_per_s, at_least=1071)
+    yield Figure("from_host_frames_per_s", from_host.frames_per_s, at_least=1071)
+    cost = max(to_host.instructions_per_frame, from_host.instructions_per_frame)
+    yield Figure("instructions_per_frame", cost, at_most=8000)
+    # All that the processor does meanwhile, background work included.
+    yield Figure("to_host_busy_percent", to_host.busy_percent)
+    yield Figure("from_host_busy_percent", from_host.busy_percent)
+
+
+def bursts(program, frame_count=_FRAME_COUNT):
+    """Sends a burst of full frames through the bridge each way, to the host first."""
     with tempfile.TemporaryDirectory() as state, Device(program, state, seed=1) as device:
         device.boot()
         air, bridge = Air(device), WifiData(device)
@@ -23,19 +56,15 @@ def measure(program):
         # By then every service has finished starting.
         device.run(10000)
 
-        to_host, to_host_cost = _burst(device, air.send, bridge.receive_all)
-        from_host, from_host_cost = _burst(device, bridge.send, air.receive_all)
-
-    # The wire itself carries 1,098 frames a second.
-    yield Figure("to_host_frames_per_s", to_host, at_least=980)
-    yield Figure("from_host_frames_per_s", from_host, at_least=980)
-    yield Figure("instructions_per_frame", max(to_host_cost, from_host_cost), at_most=12000)
+        to_host = _burst(device, frame_count, air.send, bridge.receive_all)
+        from_host = _burst(device, frame_count, bridge.send, air.receive_all)
+    return to_host, from_host
 
 
-def _burst(device, send, receive_all):
-    """Returns the frames a second, and the instructions for each with all background work in."""
+def _burst(device, frame_count, send, receive_all):
+    """Reads the board's busy time just before and just after, and nowhere else."""
     chance = random.Random(1)
-    frames = [full_frame(chance) for _ in range(_FRAME_COUNT)]
+    frames = [full_frame(chance) for _ in range(frame_count)]
     for frame in frames:
         send(frame)
 
@@ -47,5 +76,5 @@ def _burst(device, send, receive_all):
     if arrived != frames:
         raise BoardError("the bridge has lost, changed or reordered frames")
 
-    instructions = (int(device.command("busy")) - start_busy_ns) // _NS_PER_INSTRUCTION
-    return len(frames) * 1000 // (device.now - start_ms), instructions // len(frames)
+    busy_ns = int(device.command("busy")) - start_busy_ns
+    return Burst(len(frames), device.now - start_ms, busy_ns)

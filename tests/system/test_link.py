@@ -5,8 +5,10 @@ import re
 import pytest
 
 from tools.host import ChannelId, Timeout, frame
+from tools.host.channels.shell import Shell
 from tools.host.channels.input import Action, Button, ButtonEvent, EncoderEvent, Input
 from tools.host.channels.status_lights import Preset, StatusLights
+from tools.host.link import Link
 
 PRESS = ButtonEvent(Button.OK, Action.PRESS)
 
@@ -32,7 +34,7 @@ def start_a_frame_and_hold_it(device):
 def test_first_synchronisation(cold_device):
     device, link = cold_device, cold_device.link
     device.wait_for(lambda: link.leaders)
-    assert len(device.events["pulse"]) == 1
+    assert link.device_starts == 1
 
     link.leaders.clear()
     device.run(500)
@@ -50,14 +52,14 @@ def test_first_synchronisation(cold_device):
     assert {ChannelId.INPUT, ChannelId.STATUS_LIGHTS} <= set(link.announced)
     assert len(link.announced) == len(set(link.announced))
     assert "THIS side ready: StatusLights" in device.log
-    assert len(device.events["pulse"]) == 1
+    assert link.device_starts == 1
 
 
 def test_late_host_is_met_by_a_later_attempt(cold_device):
     cold_device.wait_for_log("retrying (#8)")
     cold_device.command("pulse")
     cold_device.boot()
-    assert len(cold_device.events["pulse"]) == 3
+    assert cold_device.link.device_starts == 3
     assert_serves_the_host(cold_device)
 
 
@@ -65,7 +67,7 @@ def test_silent_host(cold_device):
     cold_device.run(27_000)
     left = re.findall(r"Initial sync failed, retrying \(#(\d+)\) in 500 ms", cold_device.log)
     assert left == list("9876543210")
-    assert len(cold_device.events["pulse"]) == 10
+    assert cold_device.link.device_starts == 10
     errors = times_of(cold_device, "Externally requested sync failed")
     assert errors == pytest.approx([15_200, 20_200, 25_200], abs=200)
 
@@ -135,6 +137,7 @@ def test_resynchronisation_recovers_from_half_a_frame(device):
 
 def test_unanswered_resynchronisation_is_a_lasting_error(device):
     device.run(500)
+    device.link.answering = False
     start = device.now
     device.command("pulse")
     device.run(7000)
@@ -143,6 +146,30 @@ def test_unanswered_resynchronisation_is_a_lasting_error(device):
 
     with pytest.raises(Timeout):
         device.link.handshake()
+
+
+def test_pulse_that_the_host_did_not_ask_for_is_answered(shell):
+    device = shell.device
+    device.command("pulse")
+    device.run(3000)
+    assert "Externally requested sync failed" not in device.log
+    assert device.link.handshakes == 2
+    assert shell.run("uptime").startswith("Uptime: ")
+
+
+def test_host_that_restarts_recovers_the_link(shell):
+    device = shell.device
+    # The host goes down in the middle of a frame, and remembers only what the device announced.
+    device.link.write(frame.encode(ChannelId.CLI, b"\x82up")[:600])
+    device.run(100)
+    device.link = Link(device, announced=device.link.announced)
+    device.run(2000)
+
+    device.link.recover()
+    shell = Shell(device)
+    shell.disconnect()
+    shell.spawn()
+    assert shell.run("uptime").startswith("Uptime: ")
 
 
 def test_host_that_takes_no_bytes_is_a_lasting_error(device):

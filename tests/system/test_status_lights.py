@@ -103,6 +103,8 @@ def test_invalid_commands_change_nothing(device, lights):
 
 def test_commands_beyond_the_queue_are_dropped(device, lights):
     # A Wi-Fi report takes the wire after the handshake, and the lights' announcement is behind it.
+    # The test answers the leaders itself, to time that.
+    device.link.answering = False
     device.command("pulse")
     device.run(10)
     device.command("report 0x90 6")

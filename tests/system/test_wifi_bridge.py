@@ -43,6 +43,23 @@ def test_frames_cross_both_ways_at_once_unchanged_and_in_order(device, air, brid
     assert sent_for_the_host(air) == outgoing
 
 
+def test_a_stream_that_outlasts_the_link_s_time_limits_trips_neither(device, air, bridge):
+    # Both limits look at the frame in hand only when they are due, which is mid-stream here.
+    frames = [make_frame(MAX_DATA_SIZE, seed=n) for n in range(2000)]
+    # Fed in parts, since the air keeps only so many frames waiting.
+    for part in range(0, len(frames), 400):
+        for frame in frames[part : part + 400]:
+            air.send(frame)
+            bridge.send(frame)
+        device.run(300)
+    device.run(1000)
+
+    assert bridge.receive_all() == frames
+    assert sent_for_the_host(air) == frames
+    assert "Stop condition" not in device.log
+    assert "Other side has died" not in device.log
+
+
 def test_short_frames_are_padded_with_zeros_and_long_ones_are_split(device, air, bridge):
     longest = make_frame(2318)
     # The long frames leave their bytes in the radio's buffer, and one its IPv6 type.

@@ -14,6 +14,7 @@ class Device(Board):
         self._seed = seed
         super().__init__(program, state_dir)
         self.listen("link", lambda data: self.link.feed(bytes.fromhex(data)))
+        self.listen("pulse", lambda _: self.link.device_started())
 
     def power_on(self):
         super().power_on()
@@ -21,6 +22,16 @@ class Device(Board):
         if self._seed is not None:
             self.command(f"seed {self._seed}")
             self._seed += 1
+
+    def run(self, ms):
+        """Lets time pass in steps short enough for the host to answer the device's leaders."""
+        while True:
+            step = min(ms, self.link.keep_in_step())
+            super().run(step)
+            ms -= step
+            if ms <= 0:
+                break
+        self.link.keep_in_step()
 
     def boot(self):
         """Lets the firmware start, synchronises with it and announces every channel."""

@@ -10,25 +10,43 @@ LEADERS = (0x55, 0xAA)
 
 # The device receives again 100 ms after it has read the last leader.
 _QUIET_MS = 110
+# The device waits this long for each echo, so a host that has echoed the first leader and hears no
+# second one for longer has been given up.
+_PHASE_LIMIT_MS = 1000
 _CHANNEL_READY = 0
 
 
 class Link:
     """The link from power-on. The host is silent until `synchronise` is called.
 
+    From then on it answers the device's leaders whenever they come, as docs/link.md asks, and holds
+    its own frames back while it does. The board calls `keep_in_step` for that after each step.
+
     Attributes:
         received: By channel, the data of the frames that nobody has taken yet, oldest first.
-        announced: The channels that the device has announced, in order and with repeats.
+        announced: The channels that the device has announced, in order and with repeats. The
+            device announces most only while it starts, so a host that restarts keeps them.
         leaders: The leader bytes that the device has sent since the last handshake began.
+        answering: Whether the host answers leaders.
+        handshakes: How many handshakes the host has finished.
+        device_starts: How often the device has pulled the line, which it does only while it starts.
     """
 
-    def __init__(self, board):
+    def __init__(self, board, announced=()):
         self.received = collections.defaultdict(collections.deque)
-        self.announced = []
+        self.announced = list(announced)
         self.leaders = bytearray()
+        self.answering = False
+        self.handshakes = 0
+        self.device_starts = 0
         self._board = board
         self._pending = bytearray()
-        self._has_synchronised = False
+        self._has_synchronised = bool(announced)
+        self._unanswered = collections.deque()
+        self._awaited = LEADERS[0]
+        self._echoed_at = None
+        self._quiet_until = None
+        self._held = []
 
     def synchronise(self, unannounced=()):
         """Brings both sides into step and announces every channel but those `unannounced`."""
@@ -38,15 +56,60 @@ class Link:
                 self.announce(channel)
 
     def handshake(self):
-        """Echoes the device's leaders. The first time the device asks; after that we do."""
+        """Echoes the device's leaders. The first time the device asks; after that we do.
+
+        A pull of the line does nothing while the device is still starting, but then its next
+        attempt of its own comes soon enough.
+        """
         self.leaders.clear()
+        self._unanswered.clear()
+        self.answering = True
+        done = self.handshakes
         if self._has_synchronised:
             self._board.command("pulse")
-        for leader in LEADERS:
-            self._board.wait_for(lambda: leader in self.leaders, what=f"the leader {leader:#x}")
-            self.write(bytes([leader]))
-        self._board.run(_QUIET_MS)
+        self._board.wait_for(lambda: self.handshakes > done, what="a handshake")
         self._has_synchronised = True
+
+    def recover(self):
+        """What a host does when it has restarted while the device ran on: it brings both sides
+        to a frame boundary, wherever its predecessor left the wire, and announces its channels."""
+        self._has_synchronised = True
+        self.synchronise()
+
+    def keep_in_step(self):
+        """Answers the leaders that have come, and lets held frames go once the device receives.
+
+        Returns how long the board may run before this is called again, in milliseconds.
+        """
+        now = self._board.now
+        if self._quiet_until is not None:
+            if now < self._quiet_until:
+                return self._quiet_until - now
+            self._quiet_until = None
+            self._release()
+            self.handshakes += 1
+        elif self._echoed_at is not None and now - self._echoed_at > _PHASE_LIMIT_MS:
+            self._awaited, self._echoed_at = LEADERS[0], None
+            self._release()
+
+        while self.answering and self._unanswered and self._quiet_until is None:
+            if self._unanswered.popleft() != self._awaited:
+                continue
+            self._put(bytes([self._awaited]))
+            if self._awaited == LEADERS[0]:
+                self._awaited, self._echoed_at = LEADERS[1], now
+            else:
+                self._awaited, self._echoed_at = LEADERS[0], None
+                self._quiet_until = now + _QUIET_MS
+                # What the device sent before its frames start again is no longer a question.
+                self._unanswered.clear()
+                return _QUIET_MS
+        return _PHASE_LIMIT_MS // 4
+
+    def device_started(self):
+        """The device has pulled the line: it has just started, and has opened no channel yet."""
+        self.device_starts += 1
+        self.announced.clear()
 
     def announce(self, channel):
         """Tells the device that it may send on a channel."""
@@ -72,9 +135,14 @@ class Link:
         return [frames.popleft() for _ in range(len(frames))]
 
     def write(self, data):
-        """Queues bytes for the wire just as they are, whether or not they make a frame."""
-        for start in range(0, len(data), FRAME_SIZE):
-            self._board.command(f"link {data[start : start + FRAME_SIZE].hex()}")
+        """Queues bytes for the wire just as they are, whether or not they make a frame.
+
+        During a handshake they wait until the device receives again.
+        """
+        if self._echoed_at is not None or self._quiet_until is not None:
+            self._held.append(bytes(data))
+        else:
+            self._put(data)
 
     def feed(self, data):
         """Takes bytes from the wire. No frame starts with a leader, so the two never mix."""
@@ -82,12 +150,22 @@ class Link:
         pending += data
         while pending:
             if pending[0] in LEADERS:
+                self._unanswered.append(pending[0])
                 self.leaders.append(pending.pop(0))
             elif len(pending) >= FRAME_SIZE:
                 self._deliver(*frame.decode(pending[:FRAME_SIZE]))
                 del pending[:FRAME_SIZE]
             else:
                 break
+
+    def _put(self, data):
+        for start in range(0, len(data), FRAME_SIZE):
+            self._board.command(f"link {data[start : start + FRAME_SIZE].hex()}")
+
+    def _release(self):
+        held, self._held = self._held, []
+        for data in held:
+            self._put(data)
 
     def _deliver(self, channel, data):
         if channel != ChannelId.META:

@@ -21,8 +21,8 @@ constexpr int kFirstSyncAttempts = 10;
 
 enum CustomEvent : uint32_t {
     kSyncRequested = 1 << 0,
-    kTxComplete = 1 << 1,
-    kTxFrameFilled = 1 << 2,
+    kTxComplete = 1 << 1, ///< Raised only when the slot has been claimed.
+    kTxUnwatched = 1 << 2,
 };
 
 void intercom_gpio_irq_callback(void* context) {
@@ -30,9 +30,20 @@ void intercom_gpio_irq_callback(void* context) {
     kova_event_loop_set_custom_event(static_cast<Intercom*>(context)->event_loop, kSyncRequested);
 }
 
+void release_tx_slot(Intercom* instance) {
+    kova_check(kova_semaphore_release(instance->tx_semaphore) == KovaStatusOk);
+}
+
+// The slot passes straight from here to the next sender, without a turn of the link's thread, so
+// that the wire waits only for the copy into the frame. Only a synchronisation needs that thread.
 void serial_tx_callback(KovaHalSerialHandle*, KovaHalSerialTxEvent event, void* context) {
-    if(event & KovaHalSerialTxEventComplete) {
-        kova_event_loop_set_custom_event(static_cast<Intercom*>(context)->event_loop, kTxComplete);
+    if(!(event & KovaHalSerialTxEventComplete)) return;
+    auto* instance = static_cast<Intercom*>(context);
+    instance->is_tx_in_flight = false;
+    if(instance->is_slot_claimed) {
+        kova_event_loop_set_custom_event(instance->event_loop, kTxComplete);
+    } else {
+        release_tx_slot(instance);
     }
 }
 
@@ -42,12 +53,25 @@ void serial_rx_callback(KovaHalSerialHandle*, KovaHalSerialRxEvent event, void* 
     }
 }
 
-void intercom_tx_timer_callback(void* context) {
-    intercom_error_handler(static_cast<Intercom*>(context), IntercomErrorTransmit);
+// Rather than start and stop the timer for every frame, it is left running while frames follow
+// one another, and each time it is due it looks at the frame then in flight. Senders ask for it
+// only when it has stopped.
+void watch_transmission(Intercom* instance) {
+    instance->is_tx_watched = false;
+    if(!instance->is_tx_in_flight) return;
+
+    const uint32_t age = kova_get_tick() - instance->tx_started_at;
+    if(age >= kova_ms_to_ticks(kTxLimitMs)) {
+        // Should the frame still leave, the slot must not pass to another sender.
+        instance->is_slot_claimed = true;
+        intercom_error_handler(instance, IntercomErrorTransmit);
+    }
+    instance->is_tx_watched = true;
+    kova_event_loop_timer_start(instance->tx_timer, kova_ms_to_ticks(kTxLimitMs) - age);
 }
 
-void release_tx_slot(Intercom* instance) {
-    kova_check(kova_semaphore_release(instance->tx_semaphore) == KovaStatusOk);
+void intercom_tx_timer_callback(void* context) {
+    watch_transmission(static_cast<Intercom*>(context));
 }
 
 void await_rx_thread(Intercom* instance) {
@@ -93,34 +117,26 @@ void sync_for_the_first_time(Intercom* instance) {
 void rx_stopped_callback(KovaEventLoopObject*, void* context) {
     auto* instance = static_cast<Intercom*>(context);
     await_rx_thread(instance);
+    // Said first, so that a frame that ends meanwhile leaves the slot to us, or gives it back in
+    // time for the take.
+    instance->is_slot_claimed = true;
     if(intercom_do_acquire_tx(instance, 0)) {
+        instance->is_slot_claimed = false;
         intercom_try_sync(instance);
-    } else {
-        instance->is_sync_waiting = true;
     }
 }
 
-void finish_transmission(Intercom* instance) {
-    kova_event_loop_timer_stop(instance->tx_timer);
-    if(instance->is_sync_waiting) {
-        instance->is_sync_waiting = false;
-        intercom_try_sync(instance);
-    } else {
-        release_tx_slot(instance);
-    }
-}
-
-void start_transmission(Intercom* instance) {
-    const std::span bytes = wire::bytes_of(instance->tx_frame);
-    kova_event_loop_timer_start(instance->tx_timer, kTxLimitMs);
-    kova_hal_serial_dma_tx(instance->serial, bytes.data(), bytes.size());
+void take_over_from_transmission(Intercom* instance) {
+    if(!instance->is_slot_claimed) return;
+    instance->is_slot_claimed = false;
+    intercom_try_sync(instance);
 }
 
 void intercom_custom_event_callback(uint32_t events, void* context) {
     auto* instance = static_cast<Intercom*>(context);
     if(events & kSyncRequested) intercom_rx_signal(instance, IntercomRxFlagStop);
-    if(events & kTxComplete) finish_transmission(instance);
-    if(events & kTxFrameFilled) start_transmission(instance);
+    if(events & kTxComplete) take_over_from_transmission(instance);
+    if(events & kTxUnwatched) watch_transmission(instance);
 }
 
 } // namespace
@@ -168,7 +184,13 @@ IntercomFrame* intercom_do_acquire_tx(Intercom* instance, KovaWait timeout) {
 
 void intercom_do_tx(Intercom* instance) {
     kova_assert(instance);
-    kova_event_loop_set_custom_event(instance->event_loop, kTxFrameFilled);
+    instance->tx_started_at = kova_get_tick();
+    instance->is_tx_in_flight = true;
+    const std::span bytes = wire::bytes_of(instance->tx_frame);
+    kova_hal_serial_dma_tx(instance->serial, bytes.data(), bytes.size());
+    if(!instance->is_tx_watched.exchange(true)) {
+        kova_event_loop_set_custom_event(instance->event_loop, kTxUnwatched);
+    }
 }
 
 int32_t intercom_srv(void*) {

@@ -37,13 +37,15 @@ IntercomFrame* acquire_tx_in_turn(Intercom* instance, KovaWait timeout) {
 
 bool send_frame(Intercom* instance, IntercomChannelId channel_id, std::span<const uint8_t> data,
                 KovaWait timeout) {
+    // Computed before the slot is taken, so that the wire does not wait for it.
+    const uint16_t check = intercom_frame_check_code(channel_id, data);
     IntercomFrame* frame = acquire_tx_in_turn(instance, timeout);
     if(!frame) return false;
 
     frame->channel_id = channel_id;
     frame->data_size = static_cast<uint16_t>(data.size());
     std::memcpy(frame->data, data.data(), data.size());
-    frame->check = intercom_frame_get_checksum(frame);
+    frame->check = check;
     intercom_do_tx(instance);
     return true;
 }

@@ -50,10 +50,13 @@ static_assert(sizeof(IntercomMetaFrame) == 2);
 /// CRC-16 with the polynomial 0x0007, starting from zero, most significant bit first.
 uint16_t intercom_crc16(std::span<const uint8_t> bytes);
 
+/// The check code of a frame with this channel and data, at most `kIntercomFrameDataSize` bytes.
+/// It needs no frame, so a sender can have it ready before it takes the one to fill.
+uint16_t intercom_frame_check_code(IntercomChannelId channel_id, std::span<const uint8_t> data);
+
 /// The check code over the header and the meaningful data. `data_size` must be within the frame.
 inline uint16_t intercom_frame_get_checksum(const IntercomFrame* frame) {
-    return intercom_crc16({reinterpret_cast<const uint8_t*>(frame),
-                           offsetof(IntercomFrame, data) + frame->data_size});
+    return intercom_frame_check_code(frame->channel_id, {frame->data, frame->data_size});
 }
 
 /// Whether the size is possible and the check code matches. The channel is not examined.

@@ -25,7 +25,12 @@ struct Intercom {
     KovaHalSerialHandle* serial;
     KovaPubSub* pubsub;
     bool is_initial_sync_done;
-    bool is_sync_waiting; ///< A synchronisation takes over the slot from the frame in flight.
+    /// The link's own thread takes the slot over from the frame in flight: to synchronise, or for
+    /// good once the host has stopped taking bytes.
+    std::atomic<bool> is_slot_claimed;
+    std::atomic<bool> is_tx_in_flight;
+    std::atomic<uint32_t> tx_started_at; ///< The tick at which the frame in flight started.
+    std::atomic<bool> is_tx_watched;     ///< `tx_timer` runs, and will look at the frame in flight.
     std::atomic<bool> is_in_sync;
     std::array<IntercomChannel, IntercomChannelIdMax> handles;
     IntercomFrame tx_frame;

@@ -1,5 +1,7 @@
 #include "applications/services/intercom/intercom_watchdog.h"
 
+#include <atomic>
+
 #include "applications/services/intercom/intercom_i.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/kernel.h"
@@ -13,12 +15,18 @@ enum IntercomWatchdogEvent : uint8_t {
     IntercomWatchdogEventMax,
 };
 
+// While frames follow one another the timer is left running, and each time it is due it looks at
+// how long ago the watchdog was last armed. So arming and disarming cost the receive thread only a
+// few stores, and the watchdog's thread wakes about once in its time limit rather than every frame.
 struct IntercomWatchdog {
     static constexpr uint32_t kQueueSize = 4;
 
     KovaEventLoop* event_loop = kova_event_loop_alloc();
     kova::Queue<IntercomWatchdogEvent> queue{kQueueSize};
     KovaEventLoopTimer* timer = nullptr;
+    std::atomic<bool> is_armed = false;
+    std::atomic<uint32_t> armed_at = 0;   ///< The tick of the last arming.
+    std::atomic<bool> is_watched = false; ///< The timer runs, and will look.
 };
 
 namespace {
@@ -28,12 +36,27 @@ constexpr char TAG[] = "IntercomWatchdog";
 constexpr uint32_t kLimitMs = 900;
 constexpr uint32_t kPauseBeforeStopMs = 100;
 
-void intercom_watchdog_timer_callback(void*) {
+[[noreturn]] void stop() {
     KOVA_LOG_E(TAG, "Stop condition reached");
     const kova::Record<Intercom> intercom{RECORD_INTERCOM};
     intercom_dump_frame(&intercom->rx_frame);
     kova_delay_ms(kPauseBeforeStopMs);
     kova_crash("Stop condition reached");
+}
+
+// Whoever arms after the first store here finds the watch over and asks for another.
+void watch(IntercomWatchdog* instance) {
+    instance->is_watched = false;
+    if(!instance->is_armed) return;
+
+    const uint32_t age = kova_get_tick() - instance->armed_at;
+    if(age >= kova_ms_to_ticks(kLimitMs)) stop();
+    instance->is_watched = true;
+    kova_event_loop_timer_start(instance->timer, kova_ms_to_ticks(kLimitMs) - age);
+}
+
+void intercom_watchdog_timer_callback(void* context) {
+    watch(static_cast<IntercomWatchdog*>(context));
 }
 
 void intercom_watchdog_message_queue_callback(KovaEventLoopObject* object, void* context) {
@@ -43,10 +66,10 @@ void intercom_watchdog_message_queue_callback(KovaEventLoopObject* object, void*
     while(const std::optional event = instance->queue.get(0)) {
         switch(*event) {
         case IntercomWatchdogEventArm:
-            kova_event_loop_timer_start(instance->timer, kLimitMs);
+            watch(instance);
             break;
         case IntercomWatchdogEventDisarm:
-            kova_event_loop_timer_stop(instance->timer);
+            // The next look finds it disarmed.
             break;
         default:
             kova_crash("Invalid IntercomWatchdogEvent value");
@@ -58,7 +81,7 @@ IntercomWatchdog* intercom_watchdog_alloc() {
     auto* instance = new IntercomWatchdog;
     instance->timer =
         kova_event_loop_timer_alloc(instance->event_loop, intercom_watchdog_timer_callback,
-                                    KovaEventLoopTimerTypeOnce, nullptr);
+                                    KovaEventLoopTimerTypeOnce, instance);
     kova_event_loop_subscribe_message_queue(instance->event_loop, instance->queue.handle(),
                                             KovaEventLoopEventIn,
                                             intercom_watchdog_message_queue_callback, instance);
@@ -69,11 +92,15 @@ IntercomWatchdog* intercom_watchdog_alloc() {
 } // namespace
 
 void intercom_watchdog_arm(IntercomWatchdog* instance) {
-    kova_check(instance->queue.put(IntercomWatchdogEventArm));
+    instance->armed_at = kova_get_tick();
+    instance->is_armed = true;
+    if(!instance->is_watched.exchange(true)) {
+        kova_check(instance->queue.put(IntercomWatchdogEventArm));
+    }
 }
 
 void intercom_watchdog_disarm(IntercomWatchdog* instance) {
-    kova_check(instance->queue.put(IntercomWatchdogEventDisarm));
+    instance->is_armed = false;
 }
 
 int32_t intercom_watchdog_srv(void*) {

@@ -36,6 +36,20 @@ TEST(IntercomFrame, CheckCodeMatchesItsDefinitionAtEveryLengthAndAlignment) {
     }
 }
 
+TEST(IntercomFrame, CheckCodeWithoutAFrameIsThatOfTheHeaderAsStoredAndTheData) {
+    std::mt19937 random(1);
+    for(uint16_t size = 0; size <= kIntercomFrameDataSize; size++) {
+        IntercomFrame frame{static_cast<IntercomChannelId>(random() % 256), size, {}, 0};
+        for(uint8_t& byte : frame.data) {
+            byte = static_cast<uint8_t>(random());
+        }
+        const auto* header = reinterpret_cast<const uint8_t*>(&frame);
+        const uint16_t expected = crc_bit_by_bit({header, offsetof(IntercomFrame, data) + size});
+        ASSERT_EQ(intercom_frame_check_code(frame.channel_id, {frame.data, size}), expected)
+            << size << " bytes";
+    }
+}
+
 TEST(IntercomFrame, CheckCoversTheHeaderAndTheDataButNotThePadding) {
     IntercomFrame frame{IntercomChannelIdMeta, 2, {0, 5}, 0x29FE};
     auto* bytes = reinterpret_cast<uint8_t*>(&frame);
