@@ -156,7 +156,8 @@ std::optional<TlsCryptoRequestKind> judge(const void* data, size_t size) {
     }
 }
 
-// Runs on the link's receive thread. Even a refusal is queued, so that answers keep their order.
+// Runs on the link's receive thread. Even a refusal is queued, so that answers keep their order;
+// what is never answered is not.
 void tls_crypto_server_rx_callback(const void* data, size_t size, void* context) {
     const auto& server = *static_cast<TlsCryptoServer*>(context);
     const std::optional kind = judge(data, size);
