@@ -309,6 +309,8 @@ def test_requests_beyond_the_queue_are_refused(device, wifi):
     assert wifi.scan() == []
 
 
-def test_an_impossible_security_mode_stops_the_system(device, wifi):
+def test_an_impossible_security_mode_stops_the_system_as_it_arrives(device, wifi):
+    # The attempts at a network that is not there would hold the request back for 1350 ms.
+    wifi.request(Request.CONNECT, "elsewhere")
     wifi.request(Request.CONNECT, "home", 8)
-    assert "Invalid WifiSecurityMode value" in device.wait_for_halt()
+    assert "Invalid WifiSecurityMode value" in device.wait_for_halt(timeout_ms=300)

@@ -1,47 +1,54 @@
-#include <cstring>
-
 #include "applications/services/ble/ble_i.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
 #include "lib/kova/core/record.h"
-#include "lib/toolbox_k71/wire.h"
 
 namespace {
 
 constexpr KovaWait kLockTimeout = 100;
 
-void ble_receive_system_frame(Ble* ble, const BleIntercomFrameHeader& header,
-                              std::span<const uint8_t> message) {
+void ble_receive_system_frame(Ble* ble, const BleIntercomFrameReceived& frame) {
+    const BleIntercomFrameHeader& header = frame.header;
     if(header.command == BleCommandUnknown || header.command >= BleCommandCount) {
         KOVA_LOG_W(kBleTag, "Ignoring the command %u", header.command);
-    } else if(!ble_intercom_frame_data(message)) {
+    } else if(!frame.data) {
         KOVA_LOG_W(kBleTag, "Ignoring a command that lacks some of its data");
     } else if(kova_semaphore_acquire(ble->mailbox_lock, kLockTimeout) != KovaStatusOk) {
         KOVA_LOG_W(kBleTag, "Packet lost!");
     } else {
-        std::memcpy(&ble->mailbox, message.data(), message.size());
+        ble->mailbox.header = header;
+        ble->mailbox.assign(*frame.data);
         kova_event_loop_set_custom_event(ble->event_loop, BleEventTypeFrameReceived);
     }
 }
 
-// Runs on the link's receive thread.
+void ble_receive_service_frame(BleServiceObject* service, const BleIntercomFrameReceived& frame) {
+    BleServiceFrame taken{.type = frame.header.frame_type,
+                          .command = static_cast<BleServiceCommandEnum>(frame.header.command),
+                          .result = frame.header.result != 0,
+                          .data = std::nullopt};
+    if(frame.data) taken.data.emplace(frame.data->begin(), frame.data->end());
+    ble_service_process_mailbox(service, std::move(taken));
+}
+
+// Runs on the link's receive thread, inside the watchdog's window. The message is judged whole
+// here, and what goes on is a frame that the System commands or a service can carry out as it is.
 void ble_backend_intercom_rx_callback(const void* data, size_t size, void* context) {
     kova_assert(context);
     auto* ble = static_cast<Ble*>(context);
-    const std::span message{static_cast<const uint8_t*>(data), size};
 
-    const std::optional header = wire::read_prefix<BleIntercomFrameHeader>(message);
-    if(!header || size >= kBleFrameLimit) {
+    const std::optional frame = ble_intercom_frame_read({static_cast<const uint8_t*>(data), size});
+    if(!frame) {
         KOVA_LOG_W(kBleTag, "Ignoring a message of %zu bytes", size);
-    } else if(header->source == BleIntercomFrameSourceUnknown ||
-              header->frame_type == BleIntercomFrameTypeUnknown) {
+    } else if(frame->header.source == BleIntercomFrameSourceUnknown ||
+              frame->header.frame_type == BleIntercomFrameTypeUnknown) {
         KOVA_LOG_W(kBleTag, "Ignoring a message without a source or a type");
-    } else if(header->source == BleIntercomFrameSourceSystem) {
-        ble_receive_system_frame(ble, *header, message);
-    } else if(header->service_index >= kBleServiceCount) {
-        KOVA_LOG_W(kBleTag, "Ignoring a message for service %u", header->service_index);
+    } else if(frame->header.source == BleIntercomFrameSourceSystem) {
+        ble_receive_system_frame(ble, *frame);
+    } else if(frame->header.service_index >= kBleServiceCount) {
+        KOVA_LOG_W(kBleTag, "Ignoring a message for service %u", frame->header.service_index);
     } else {
-        ble_service_process_mailbox(ble->services[header->service_index], message);
+        ble_receive_service_frame(ble->services[frame->header.service_index], *frame);
     }
 }
 

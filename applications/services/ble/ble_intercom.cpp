@@ -12,12 +12,14 @@ void BleIntercomFrameGeneric::assign(std::span<const uint8_t> bytes) {
     header.data_size = static_cast<uint32_t>(bytes.size());
 }
 
-std::optional<std::span<const uint8_t>> ble_intercom_frame_data(std::span<const uint8_t> message) {
+std::optional<BleIntercomFrameReceived> ble_intercom_frame_read(std::span<const uint8_t> message) {
     const std::optional header = wire::read_prefix<BleIntercomFrameHeader>(message);
-    kova_assert(header);
+    if(!header || message.size() >= kBleFrameLimit) return std::nullopt;
+
+    BleIntercomFrameReceived frame{*header, std::nullopt};
     const std::span rest = message.subspan(sizeof(*header));
-    if(header->data_size > rest.size()) return std::nullopt;
-    return rest.first(header->data_size);
+    if(header->data_size <= rest.size()) frame.data = rest.first(header->data_size);
+    return frame;
 }
 
 void ble_intercom_send(IntercomChannel* channel, const BleIntercomFrameGeneric& frame) {

@@ -99,8 +99,15 @@ struct BleStatus {
 };
 static_assert(sizeof(BleStatus) == 20);
 
-/// The data of a message whose header is whole, or nothing if it promises more than has come.
-std::optional<std::span<const uint8_t>> ble_intercom_frame_data(std::span<const uint8_t> message);
+/// A message from the host, as the receive callback has read it: below the limit, with a header.
+struct BleIntercomFrameReceived {
+    BleIntercomFrameHeader header;
+    /// What follows the header, or nothing if the header promises more than has come.
+    std::optional<std::span<const uint8_t>> data;
+};
+
+/// The message, or nothing unless it holds a whole header and is below `kBleFrameLimit`.
+std::optional<BleIntercomFrameReceived> ble_intercom_frame_read(std::span<const uint8_t> message);
 
 /// Sends the header and its data, and waits until the link has taken them.
 void ble_intercom_send(IntercomChannel* channel, const BleIntercomFrameGeneric& frame);

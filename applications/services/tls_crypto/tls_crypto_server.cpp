@@ -26,8 +26,20 @@ constexpr size_t kSignatureCapacity = 80;
 /// Just short of the link's watchdog.
 constexpr KovaWait kQueueTimeout = 800;
 
-/// The `data_size` of a queued message that stands for a request of the wrong size.
-constexpr uint32_t kMalformed = 0xFFFFFFFF;
+/// What a request asks for, as the receive thread has judged it.
+enum class TlsCryptoRequestKind : uint8_t {
+    Malformed, ///< Its size is wrong: it is answered with an error.
+    Sign,
+    Certificate,
+};
+
+/// A request as it waits in the queue.
+struct TlsCryptoRequest {
+    TlsCryptoRequestKind kind;
+    /// Whole, unless the request is malformed. The response is made in it, so that it keeps the
+    /// request's pad bytes.
+    TlsCryptoMessageGeneric message;
+};
 
 struct TlsCryptoServer {
     Intercom* intercom;
@@ -110,30 +122,51 @@ void tls_crypto_server_get_cert(TlsCryptoServer& server, TlsCryptoMessageGeneric
 
 void tls_crypto_server_message_callback(KovaEventLoopObject*, void* context) {
     auto& server = *static_cast<TlsCryptoServer*>(context);
-    const auto message = std::make_unique<TlsCryptoMessageGeneric>();
-    kova_check(kova_message_queue_get(server.command_queue, message.get(), 0) == KovaStatusOk);
+    const auto request = std::make_unique<TlsCryptoRequest>();
+    kova_check(kova_message_queue_get(server.command_queue, request.get(), 0) == KovaStatusOk);
 
-    if(message->header.data_size == kMalformed) {
-        send_error(server, *message);
-    } else if(message->header.type == TlsCryptoSignRequest) {
-        tls_crypto_server_sign(server, *message);
-    } else if(message->header.type == TlsCryptoCertRequest) {
-        tls_crypto_server_get_cert(server, *message);
+    switch(request->kind) {
+    case TlsCryptoRequestKind::Malformed:
+        send_error(server, request->message);
+        break;
+    case TlsCryptoRequestKind::Sign:
+        tls_crypto_server_sign(server, request->message);
+        break;
+    case TlsCryptoRequestKind::Certificate:
+        tls_crypto_server_get_cert(server, request->message);
+        break;
     }
 }
 
-// Runs on the link's receive thread. Even a refusal is queued, so that answers keep their order.
+/// What the request asks for, or nothing if it asks for nothing that is answered.
+std::optional<TlsCryptoRequestKind> judge(const void* data, size_t size) {
+    const std::optional header = wire::read_prefix<TlsCryptoMessageHeader>(data, size);
+    if(!header || size > sizeof(TlsCryptoMessageGeneric) ||
+       header->data_size != size - sizeof(*header)) {
+        KOVA_LOG_W(TAG, "Refusing a request of %zu bytes", size);
+        return TlsCryptoRequestKind::Malformed;
+    }
+    switch(header->type) {
+    case TlsCryptoSignRequest:
+        return TlsCryptoRequestKind::Sign;
+    case TlsCryptoCertRequest:
+        return TlsCryptoRequestKind::Certificate;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Runs on the link's receive thread. Even a refusal is queued, so that answers keep their order;
+// what is never answered is not.
 void tls_crypto_server_rx_callback(const void* data, size_t size, void* context) {
     const auto& server = *static_cast<TlsCryptoServer*>(context);
-    const auto message = std::make_unique<TlsCryptoMessageGeneric>();
-    const std::optional header = wire::read_prefix<TlsCryptoMessageHeader>(data, size);
-    if(header && size <= sizeof(*message) && header->data_size == size - sizeof(*header)) {
-        std::memcpy(message.get(), data, size);
-    } else {
-        KOVA_LOG_W(TAG, "Refusing a request of %zu bytes", size);
-        message->header.data_size = kMalformed;
-    }
-    if(kova_message_queue_put(server.command_queue, message.get(), kQueueTimeout) != KovaStatusOk) {
+    const std::optional kind = judge(data, size);
+    if(!kind) return;
+
+    const auto request = std::make_unique<TlsCryptoRequest>();
+    request->kind = *kind;
+    if(kind != TlsCryptoRequestKind::Malformed) std::memcpy(&request->message, data, size);
+    if(kova_message_queue_put(server.command_queue, request.get(), kQueueTimeout) != KovaStatusOk) {
         KOVA_LOG_W(TAG, "Dropping a request: earlier ones are still unanswered");
     }
 }
@@ -143,7 +176,7 @@ void tls_crypto_server_rx_callback(const void* data, size_t size, void* context)
 int32_t tls_crypto_server_init(void*) {
     auto* server = new TlsCryptoServer{};
     server->event_loop = kova_event_loop_alloc();
-    server->command_queue = kova_message_queue_alloc(1, sizeof(TlsCryptoMessageGeneric));
+    server->command_queue = kova_message_queue_alloc(1, sizeof(TlsCryptoRequest));
     kova_event_loop_subscribe_message_queue(server->event_loop, server->command_queue,
                                             KovaEventLoopEventIn,
                                             tls_crypto_server_message_callback, server);

@@ -46,13 +46,17 @@ void take_request(Wifi* wifi, const WifiRequest& request) {
     if(!wifi->rx_patience.offer(put)) refuse(wifi, request.type);
 }
 
-// Runs on the link's receive thread.
+// Runs on the link's receive thread. The request is judged whole here, so that "WifiSrv" carries
+// out only what it can.
 void wifi_intercom_rx_callback(const void* data, size_t size, void* context) {
     const std::optional request = wire::read<WifiRequest>(data, size);
     if(!request) {
         KOVA_LOG_W(TAG, "Ignoring a request of %zu bytes", size);
     } else if(request->type > WifiRequestTypeDisconnect) {
         KOVA_LOG_W(TAG, "Ignoring a request of type %u", request->type);
+    } else if(request->type == WifiRequestTypeConnect &&
+              request->connect_request.credentials.security_mode >= WifiSecurityModeMax) {
+        kova_crash("Invalid WifiSecurityMode value");
     } else {
         take_request(static_cast<Wifi*>(context), *request);
     }

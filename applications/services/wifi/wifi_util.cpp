@@ -37,7 +37,7 @@ WifiStatus wifi_decode_sl_status(sl_status_t status) {
 }
 
 sl_wifi_security_t wifi_encode_security_mode(WifiSecurityMode mode) {
-    if(mode >= WifiSecurityModeMax) kova_crash("Invalid WifiSecurityMode value");
+    kova_assert(mode < WifiSecurityModeMax);
     return kSecurityOfMode[mode];
 }
 

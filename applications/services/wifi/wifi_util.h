@@ -6,7 +6,7 @@
 
 WifiStatus wifi_decode_sl_status(sl_status_t status);
 
-/// A mode from `WifiSecurityModeMax` up stops the system.
+/// The mode must be below `WifiSecurityModeMax`, which the receive callback has made sure of.
 sl_wifi_security_t wifi_encode_security_mode(WifiSecurityMode mode);
 
 /// The value comes from the air, so one that we do not know is just Unsupported.

@@ -26,3 +26,11 @@ struct CryptoBackupEvent {
     uint8_t data[kCryptoBackupBlockSize];
 };
 static_assert(sizeof(CryptoBackupEvent) == 524);
+
+/// The start of every message, which is the whole of a request without data.
+struct CryptoBackupEventHeader {
+    CryptoBackupCmd cmd;
+    uint32_t address;
+    uint32_t data_size;
+};
+static_assert(sizeof(CryptoBackupEventHeader) == offsetof(CryptoBackupEvent, data));

@@ -1,8 +1,10 @@
 #include "applications/system/crypto_backup/crypto_backup_server.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <memory>
+#include <span>
+#include <variant>
 
 #include "applications/services/intercom/intercom.h"
 #include "applications/services/wifi/wifi.h"
@@ -13,6 +15,7 @@
 #include "lib/kova/core/record.h"
 #include "lib/kova/core/semaphore.h"
 #include "lib/kova/core/thread.h"
+#include "lib/toolbox_k71/wire.h"
 #include "platform/radio/sl_si91x_flash.h"
 #include "platform/radio/sl_wifi_device.h"
 #include "targets/k71/kova_hal/kova_hal_crypto_storage.h"
@@ -23,17 +26,36 @@ constexpr const char* TAG = "CryptoBackupServer";
 
 constexpr uint32_t kWorkerStackSize = 2048;
 constexpr uint32_t kBlockPauseMs = 10;
-constexpr size_t kHeaderSize = offsetof(CryptoBackupEvent, data);
 
 /// Just short of the link's watchdog, and longer than a whole Read takes.
 constexpr KovaWait kAccessTimeout = 800;
+
+/// The host asks for the whole area.
+struct ReadArea {};
+
+/// A block that lies within the area, and whose data has all arrived.
+struct WriteBlock {
+    uint32_t address;
+    uint16_t size;
+    std::array<uint8_t, kCryptoBackupBlockSize> data;
+};
+
+struct WipeArea {};
+
+/// A request whose whole work is its answer: one that needs nothing done, or one that is refused.
+struct Answer {
+    CryptoBackupCmd reply;
+};
+
+/// What the worker is to do, as the receive thread has judged the request.
+using CryptoBackupRequest = std::variant<Answer, ReadArea, WriteBlock, WipeArea>;
 
 struct CryptoBackupServer {
     IntercomChannel* intercom_ch;
     /// Held from a request's arrival until its worker has stopped.
     KovaSemaphore* access_semaphore;
-    uint32_t buffer_size; ///< Of the request as it arrived.
-    CryptoBackupEvent* buffer;
+    /// Filled on the receive thread and carried out by the worker, under the semaphore.
+    CryptoBackupRequest request;
 };
 
 constinit CryptoBackupServer instance{};
@@ -82,14 +104,9 @@ void send_backup(const CryptoBackupServer& server) {
     stream_area(server);
 }
 
-CryptoBackupCmd write_block(const CryptoBackupEvent& request, size_t received) {
-    if(request.data_size > received || request.address > kCryptoStorageSize - request.data_size) {
-        KOVA_LOG_W(TAG, "Refusing to write %lu bytes at 0x%08lx", request.data_size,
-                   request.address);
-        return CryptoBackupCmdNack;
-    }
+CryptoBackupCmd write_block(const WriteBlock& block) {
     if(const sl_status_t status = sl_si91x_command_to_write_common_flash(
-           request.address, request.data, static_cast<uint16_t>(request.data_size), false)) {
+           block.address, block.data.data(), block.size, false)) {
         KOVA_LOG_E(TAG, "Failed to write to NWP flash: 0x%08lx", status);
         return CryptoBackupCmdNack;
     }
@@ -106,46 +123,73 @@ CryptoBackupCmd wipe_area() {
     return CryptoBackupCmdAsk;
 }
 
-void serve(const CryptoBackupServer& server) {
-    if(server.buffer_size < kHeaderSize || server.buffer_size > sizeof(CryptoBackupEvent)) {
-        KOVA_LOG_W(TAG, "Refusing a request of %lu bytes", server.buffer_size);
-        answer(server, CryptoBackupCmdNack);
+/// Carries out each kind of request, on the worker.
+struct Serve {
+    const CryptoBackupServer& server;
+
+    void operator()(const Answer& request) const { answer(server, request.reply); }
+    void operator()(const ReadArea&) const { send_backup(server); }
+    void operator()(const WriteBlock& block) const { answer(server, write_block(block)); }
+    void operator()(const WipeArea&) const { answer(server, wipe_area()); }
+};
+
+/// A Write whose data has all arrived and that stays inside the area, in `request`; or its refusal.
+void judge_write(const CryptoBackupEventHeader& header, std::span<const uint8_t> data,
+                 CryptoBackupRequest& request) {
+    if(header.data_size > data.size() || header.address > kCryptoStorageSize - header.data_size) {
+        KOVA_LOG_W(TAG, "Refusing to write %lu bytes at 0x%08lx", header.data_size, header.address);
+        request = Answer{CryptoBackupCmdNack};
+        return;
+    }
+    // In place, since the block would not fit on the receive thread's stack twice.
+    WriteBlock& block = request.emplace<WriteBlock>();
+    block.address = header.address;
+    block.size = static_cast<uint16_t>(header.data_size);
+    std::ranges::copy(data.first(header.data_size), block.data.begin());
+}
+
+/// Judges a request whole, and puts into `request` what the worker is to do with it.
+void judge(std::span<const uint8_t> message, CryptoBackupRequest& request) {
+    const std::optional header = wire::read_prefix<CryptoBackupEventHeader>(message);
+    if(!header || message.size() > sizeof(CryptoBackupEvent)) {
+        KOVA_LOG_W(TAG, "Refusing a request of %zu bytes", message.size());
+        request = Answer{CryptoBackupCmdNack};
         return;
     }
 
-    const CryptoBackupEvent& request = *server.buffer;
-    KOVA_LOG_D(TAG, "Cmd: %d", static_cast<int>(request.cmd));
-    switch(request.cmd) {
+    KOVA_LOG_D(TAG, "Cmd: %d", static_cast<int>(header->cmd));
+    switch(header->cmd) {
     case CryptoBackupCmdRead:
         KOVA_LOG_D(TAG, "Get command received");
-        send_backup(server);
+        request = ReadArea{};
         break;
     case CryptoBackupCmdWrite:
         KOVA_LOG_D(TAG, "Set command received");
-        answer(server, write_block(request, server.buffer_size - kHeaderSize));
+        judge_write(*header, message.subspan(sizeof(*header)), request);
         break;
     case CryptoBackupCmdNwpInit:
         KOVA_LOG_D(TAG, "NWP Init command received");
-        answer(server, CryptoBackupCmdAsk);
+        request = Answer{CryptoBackupCmdAsk};
         break;
     case CryptoBackupCmdNwpDeinit:
         KOVA_LOG_D(TAG, "NWP Deinit command received");
-        answer(server, CryptoBackupCmdAsk);
+        request = Answer{CryptoBackupCmdAsk};
         break;
     case CryptoBackupCmdUserDataWipe:
         KOVA_LOG_D(TAG, "User Data Wipe command received");
-        answer(server, wipe_area());
+        request = WipeArea{};
         break;
     default:
-        KOVA_LOG_E(TAG, "Unknown command: %d", static_cast<int>(request.cmd));
-        answer(server, CryptoBackupCmdError);
+        KOVA_LOG_E(TAG, "Unknown command: %d", static_cast<int>(header->cmd));
+        request = Answer{CryptoBackupCmdError};
     }
 }
 
 int32_t crypto_backup_server_thread_callback(void* context) {
     KOVA_LOG_D(TAG, "Start");
     const kova::Record<void> radio(RECORD_WIFI);
-    serve(*static_cast<CryptoBackupServer*>(context));
+    const auto& server = *static_cast<const CryptoBackupServer*>(context);
+    std::visit(Serve{server}, server.request);
     KOVA_LOG_D(TAG, "Stopping thread");
     return 0;
 }
@@ -154,9 +198,6 @@ void crypto_backup_server_thread_state_callback(KovaThread* thread, KovaThreadSt
     if(state != KovaThreadStateStopped) return;
     kova_thread_free(thread);
     KOVA_LOG_D(TAG, "Stop");
-    delete instance.buffer;
-    instance.buffer = nullptr;
-    instance.buffer_size = 0;
     kova_check(kova_semaphore_release(instance.access_semaphore) == KovaStatusOk);
 }
 
@@ -168,16 +209,14 @@ void crypto_backup_server_startup(CryptoBackupServer& server) {
     kova_thread_start(worker);
 }
 
-// Runs on the link's receive thread. The worker judges the request, since only it may wait to send.
+// Runs on the link's receive thread, which judges the request; only the worker may wait to answer.
 void crypto_backup_server_rx_callback(const void* data, size_t size, void* context) {
     auto& server = *static_cast<CryptoBackupServer*>(context);
     if(kova_semaphore_acquire(server.access_semaphore, kAccessTimeout) != KovaStatusOk) {
         KOVA_LOG_W(TAG, "Dropping a request: an earlier one is still unanswered");
         return;
     }
-    server.buffer = new CryptoBackupEvent{};
-    server.buffer_size = static_cast<uint32_t>(size);
-    std::memcpy(server.buffer, data, std::min(size, sizeof(CryptoBackupEvent)));
+    judge({static_cast<const uint8_t*>(data), size}, server.request);
     crypto_backup_server_startup(server);
 }
 

@@ -25,15 +25,14 @@ BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor,
     return service;
 }
 
-void ble_service_process_mailbox(BleServiceObject* service, std::span<const uint8_t> message) {
+void ble_service_process_mailbox(BleServiceObject* service, BleServiceFrame frame) {
     kova_assert(service);
-    kova_check(message.size() < kBleFrameLimit);
 
     if(kova_semaphore_acquire(service->frame_lock, kFrameLockTimeout) != KovaStatusOk) {
         KOVA_LOG_W(TAG, "%s - frame lock failed", service->config->name);
         return;
     }
-    service->frame_buf.assign(message.begin(), message.end());
+    service->frame = std::move(frame);
     service->frame_pending = true;
     ble_service_enqueue_run(service);
 }
@@ -60,8 +59,8 @@ bool ble_service_process(BleServiceObject* service) {
 
     // Given back before the frame is carried out, which may wait for the host or for the phone, so
     // that the host's next frame waits for the next turn instead of being dropped.
-    const std::vector<uint8_t> frame = std::move(service->frame_buf);
-    service->frame_buf.clear();
+    const BleServiceFrame frame = std::move(service->frame);
+    service->frame = {};
     service->frame_pending = false;
     if(kova_semaphore_release(service->frame_lock) != KovaStatusOk) {
         KOVA_LOG_W(TAG, "%s - frame unlock failed", service->config->name);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "applications/services/ble/service/ble_characteristic.h"
@@ -11,6 +12,16 @@
 #include "lib/kova/core/string.h"
 
 struct BleServiceObject;
+
+/// A host frame for a GATT service, as the receive callback has judged it.
+struct BleServiceFrame {
+    BleIntercomFrameType type;
+    /// Any value: one without a meaning stops the system when the frame is carried out.
+    BleServiceCommandEnum command;
+    bool result;
+    /// Nothing if the header promised more than came.
+    std::optional<std::vector<uint8_t>> data;
+};
 
 /// The services that want a turn on "BleSrv". None is in it twice, so it has room for them all.
 using BleServiceQueue = kova::Queue<BleServiceObject*>;
@@ -27,9 +38,9 @@ struct BleServiceObject {
     /// By their `intercom_index`.
     std::vector<BleCharacteristicObject*> chars = {};
 
-    /// Taken by the receive thread to fill the buffer, and given back once that has been executed.
+    /// Taken by the receive thread to fill `frame`, and given back once that has been executed.
     KovaSemaphore* frame_lock = kova_semaphore_alloc(1, 1);
-    std::vector<uint8_t> frame_buf = {};
+    BleServiceFrame frame = {};
     std::atomic<bool> frame_pending = false;
 
     /// The last error. It is never cleared, and goes to the host with every reply.
@@ -44,9 +55,9 @@ struct BleServiceObject {
 
 BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor, BleServiceQueue* queue);
 
-/// Takes a message with a whole header, on the link's receive thread. It drops the message if the
-/// one before it is still there after 500 ms.
-void ble_service_process_mailbox(BleServiceObject* service, std::span<const uint8_t> message);
+/// Takes a frame on the link's receive thread. It drops the frame if the one before it is still
+/// there after 500 ms.
+void ble_service_process_mailbox(BleServiceObject* service, BleServiceFrame frame);
 
 /// Asks for a turn, in which any modified values go to the host.
 void ble_service_enqueue_run(BleServiceObject* service);

@@ -7,8 +7,8 @@
 [[gnu::format(printf, 2, 3)]] void ble_service_set_error(BleServiceObject* service,
                                                          const char* format, ...);
 
-/// Carries out a message from the host, and answers it if it is an Init or an Update request.
-bool ble_service_target_execute(BleServiceObject* service, std::span<const uint8_t> message);
+/// Carries out a frame from the host, and answers it if it is an Init or an Update request.
+bool ble_service_target_execute(BleServiceObject* service, const BleServiceFrame& frame);
 
 /// Sends the host the modified values, however few.
 void ble_service_command_handler_run(BleServiceObject* service);

@@ -4,7 +4,6 @@
 #include "applications/services/ble/worker/ble_worker.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
-#include "lib/toolbox_k71/wire.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ void ble_service_prepare_send_intercom_frame(const BleServiceObject* service,
                                              BleIntercomFrameType type,
                                              BleServiceCommandEnum command, bool result,
                                              std::span<const uint8_t> data) {
-    // Not in `frame_buf`, which the receive thread may be filling.
+    // Not in the service's `frame`, which the receive thread may be filling.
     BleIntercomFrameGeneric frame{{.source = BleIntercomFrameSourceService,
                                    .frame_type = type,
                                    .command = command,
@@ -92,17 +91,16 @@ bool ble_service_update_response(BleServiceObject* service, Data data) {
 
 } // namespace
 
-bool ble_service_target_execute(BleServiceObject* service, std::span<const uint8_t> message) {
-    const auto header = *wire::read_prefix<BleIntercomFrameHeader>(message);
-    if(!header.result) {
-        ble_service_set_error(service, "Error, frame_type: %d, cmd: %d,", header.frame_type,
-                              header.command);
+bool ble_service_target_execute(BleServiceObject* service, const BleServiceFrame& frame) {
+    if(!frame.result) {
+        ble_service_set_error(service, "Error, frame_type: %d, cmd: %d,", frame.type,
+                              frame.command);
         return false;
     }
 
-    const Data data = ble_intercom_frame_data(message);
-    const bool is_request = header.frame_type == BleIntercomFrameTypeRequest;
-    switch(header.command) {
+    const Data data = frame.data ? Data{*frame.data} : std::nullopt;
+    const bool is_request = frame.type == BleIntercomFrameTypeRequest;
+    switch(frame.command) {
     case BleServiceCommandInit:
         return is_request &&
                reply(service, BleServiceCommandInit, ble_service_target_init(service, data));
