@@ -131,7 +131,7 @@ class Board:
         self,
         condition: Callable[[], _T | None],
         timeout_ms: int = DEFAULT_TIMEOUT_MS,
-        what: str = "a condition",
+        what: object = "a condition",
     ) -> _T:
         """Lets time pass until `condition()` gives something true, and returns that.
 
