@@ -83,7 +83,7 @@ check-format: build/set-up
 # The host tool's Python and the tests': their types, and their format. See pyproject.toml.
 check-python: build/set-up
 	$(PYTHON) -m mypy
-	$(PYTHON) -m black --check --quiet .
+	$(PYTHON) -m black --check --diff --quiet .
 
 lint: build
 	tools/lint --jobs $(JOBS)
