@@ -14,6 +14,7 @@ SOURCES = $(shell find applications lib platform sim targets tests -name node_mo
 
 .PHONY: build $(BOARDS) run bench fuzz clean
 .PHONY: test build-tests unit-test check-ram-code system-test sweep format check-format lint
+.PHONY: check-python
 .NOTPARALLEL:
 
 build: $(BOARDS)
@@ -45,7 +46,7 @@ fuzz: build/fuzz/build.ninja
 	PYTHONPATH=.:tests/system $(PYTHON) tests/fuzz/stage.py build/fuzz/qelo-sim build/fuzz/stage
 	@echo $(FUZZ_TARGETS) | xargs -n 1 -P $(JOBS) tests/fuzz/search build/fuzz $(FUZZ_SECONDS)
 
-test: check-format unit-test check-ram-code system-test lint
+test: check-format check-python unit-test check-ram-code system-test lint
 
 build-tests: $(BOARDS:%=build/%/build.ninja)
 	cmake --build build/linux --parallel $(JOBS)
@@ -78,6 +79,11 @@ format: build/set-up
 
 check-format: build/set-up
 	@clang-format --dry-run --Werror $(SOURCES)
+
+# The host tool's Python and the tests': their types, and their format. See pyproject.toml.
+check-python: build/set-up
+	$(PYTHON) -m mypy
+	$(PYTHON) -m black --check --diff --quiet .
 
 lint: build
 	tools/lint --jobs $(JOBS)

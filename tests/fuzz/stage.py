@@ -14,15 +14,17 @@ import re
 import shutil
 import struct
 import sys
+import typing
 from unittest import mock
 
 from cryptography.hazmat.primitives.ciphers.aead import AESCCM
 
 from key_store import CERTIFICATE, PRIVATE, WRAP, KeyStore
 from matter_node import Node
-from matter_peer import Authority, Peer, commissioner, crypto, tlv
+from matter_peer import Authority, Client, Peer, commissioner, crypto, tlv
+from matter_peer.authority import Holder
 from matter_peer.interaction import READ, STATUS_RESPONSE
-from matter_peer.messages import group_packet
+from matter_peer.messages import Session, group_packet
 from tools.host import Device
 from tools.host.air import Air
 from tools.host.channels.ble import Ble
@@ -43,26 +45,26 @@ TLS_SLOT, SIGMA1_OFFSET = 0x10, 22
 class Recorder(Device):
     """A device that keeps the commands since its last power-on."""
 
-    def power_on(self):
-        self.commands = []
+    def power_on(self) -> None:
+        self.commands: list[str] = []
         super().power_on()
 
-    def command(self, line):
+    def command(self, line: str) -> str:
         self.commands.append(line)
         return super().command(line)
 
-    def mark(self, name):
+    def mark(self, name: str) -> None:
         self.run(300)
         self.commands.append(f"mark {name}")
 
 
 class Stage:
-    def __init__(self, folder, device):
+    def __init__(self, folder: pathlib.Path, device: Recorder) -> None:
         self.folder, self.device = folder, device
         self.authority = Authority(intermediate=True)
-        self.values = {}
+        self.values: dict[str, bytes] = {}
 
-    def fill_flash(self):
+    def fill_flash(self) -> None:
         self.device.boot()
         node = Node(self.device)
         self.identity = node.identity
@@ -93,13 +95,13 @@ class Stage:
         self.device.power_cycle()
         shutil.copytree(self.device.state_dir, self.folder / "flash")
 
-    def synchronise(self):
+    def synchronise(self) -> None:
         self.device.commands.append("mark powered")
         self.device.boot()
         Air(self.device).add_access_point("open")
         self.device.mark("synchronised")
 
-    def go_online(self):
+    def go_online(self) -> None:
         """Starts every service, and has each use what it keeps in flash."""
         host = Matter(self.device)
         host.start(self.identity.declaration)
@@ -126,7 +128,7 @@ class Stage:
         self._describe_group()
         self.values["instance"] = re.findall(r"Advertising (\w+-\w+)", self.device.log)[0].encode()
 
-    def learn_update(self):
+    def learn_update(self) -> None:
         """A certificate for the first key that the node makes online."""
         commissioner.arm_fail_safe(self.admin)
         point = commissioner.request_key(self.admin, for_update=True)
@@ -134,16 +136,17 @@ class Stage:
         holder = self.authority.node(commissioner.NODE + 1, point=point)
         self._keep_certificates(updated_noc=holder, updated_icac=self.authority.icac)
 
-    def open_window(self):
+    def open_window(self) -> None:
         Matter(self.device).commission()
         self.peer.run(3000)
         self.device.mark("window")
 
-    def learn_handshake(self):
+    def learn_handshake(self) -> None:
         """What a CASE handshake needs, if it is the first thing to happen in the window."""
-        derived, derive = {}, crypto.kdf
+        derived: dict[bytes, bytes] = {}
+        derive = crypto.kdf
 
-        def spy(secret, salt, info, *size):
+        def spy(secret: bytes, salt: bytes, info: bytes, *size: int) -> bytes:
             derived[info] = derive(secret, salt, info, *size)
             return derived[info]
 
@@ -157,7 +160,7 @@ class Stage:
         self.values["sigma3_key"] = derived[b"Sigma3"]
         self.values["sigma3"] = AESCCM(derived[b"Sigma3"]).decrypt(b"NCASE_Sigma3N", sealed, None)
 
-    def begin_commissioning(self):
+    def begin_commissioning(self) -> None:
         client = self.peer.pase(self.identity.passcode)
         self._describe_session("commissioner", client.session)
         second = Authority(0xFAB2, intermediate=True, root_name=[(1, "root"), (0x84, "NL")])
@@ -166,29 +169,29 @@ class Stage:
         self.values["point"] = holder.point
         self.device.mark("commissioning")
 
-    def save(self):
+    def save(self) -> None:
         values = (f"{name} {data.hex()}" for name, data in self.values.items())
         (self.folder / "values").write_text("\n".join(values))
         (self.folder / "commands").write_text("\n".join(self.device.commands))
 
-    def _connect(self, name, node_id):
+    def _connect(self, name: str, node_id: int) -> Client:
         client = commissioner.connect(self.peer, self.authority, node_id)
         self._describe_session(name, client.session)
         return client
 
-    def _read_everything(self):
+    def _read_everything(self) -> None:
         exchange = self.admin.exchange()
         report = exchange.request(READ, tlv.encode({0: [tlv.Fields()], 3: False}))
         while tlv.decode(report.payload).get(3):
             report = exchange.request(STATUS_RESPONSE, tlv.encode({0: 0}))
         exchange.finish()
 
-    def _describe_session(self, name, session):
+    def _describe_session(self, name: str, session: Session) -> None:
         numbers = struct.pack("<HQQ", session.remote_id, session.node, session.remote_node)
         self.values[name] = numbers + session.keys
         self.values[f"{name}_session"] = numbers[:2]
 
-    def _describe_group(self):
+    def _describe_group(self) -> None:
         """The address, the key, and the packet header without its counter."""
         key = self.authority.group_key(EPOCH_KEY)
         header = group_packet(key, GROUP, GUEST, 0, 0, b"")[:18]
@@ -196,13 +199,14 @@ class Stage:
         self.values["group"] = address + key + header[:4] + header[8:]
         self.values["group_session"] = header[1:3]
 
-    def _keep_certificates(self, **holders):
+    def _keep_certificates(self, **holders: Holder | None) -> None:
         """Each with its length in two bytes, as in a long string of TLV."""
         for name, holder in holders.items():
+            assert holder, f"there is no {name}"
             self.values[name] = struct.pack("<H", len(holder.certificate)) + holder.certificate
 
 
-def main(program, folder):
+def main(program: pathlib.Path, folder: pathlib.Path) -> None:
     shutil.rmtree(folder, ignore_errors=True)
     with Recorder(program, folder / "state", seed=1) as device:
         stage = Stage(folder, device)

@@ -1,5 +1,8 @@
 """A device that is provisioned, on Wi-Fi and running its Matter node."""
 
+import typing
+
+from tools.host import Device
 from tools.host.air import Air
 from tools.host.channels.matter import Matter
 from tools.host.channels.shell import Shell
@@ -16,7 +19,7 @@ class Node:
     fabrics_at_start: How many fabrics it had then.
     """
 
-    def __init__(self, device):
+    def __init__(self, device: Device) -> None:
         self.device = device
         self.identity = Identity()
         shell = Shell(device)
@@ -24,7 +27,7 @@ class Node:
         self.identity.provision(shell)
         self.restart()
 
-    def restart(self, *hardware):
+    def restart(self, *hardware: typing.Any) -> None:
         """Cuts the power, and brings the node back onto the air. The host may give it a hardware
         version and its text."""
         pacer, self.device.pacer = self.device.pacer, None

@@ -3,6 +3,7 @@
 import re
 import typing
 
+from tools.host import Device
 from tools.host.channels.shell import Shell
 
 _ROW = re.compile(r"^(\S+) +(\S+) +\w+ +(\d+) +0x\w{8} +(\d+) +(\d+) ", re.MULTILINE)
@@ -22,7 +23,7 @@ class Thread(typing.NamedTuple):
     stack_unused: int
 
 
-def threads(shell):
+def threads(shell: Shell) -> list[Thread]:
     """Every thread that is alive, the command's own included."""
     output = shell.run("top 0")
     rows = _ROW.findall(output)
@@ -30,21 +31,27 @@ def threads(shell):
     return [Thread(app_id, name, *map(int, numbers)) for app_id, name, *numbers in rows]
 
 
-def unused_stacks(shell):
+def unused_stacks(shell: Shell) -> dict[str, int]:
     """The bytes that each thread has never used, by its name."""
     return {thread.name: thread.stack_unused for thread in threads(shell)}
 
 
-def free_heap(shell):
-    return int(re.search(r"Free heap size: (\d+)", shell.run("free"))[1])
+def free_heap(shell: Shell) -> int:
+    return _figure(r"Free heap size: (\d+)", shell.run("free"))
 
 
-def least_free_heap(shell):
+def least_free_heap(shell: Shell) -> int:
     """The lowest that the free heap has been since power-on."""
-    return int(re.search(r"Minimum heap size: (\d+)", shell.run("free"))[1])
+    return _figure(r"Minimum heap size: (\d+)", shell.run("free"))
 
 
-def check_matter_room(device):
+def _figure(pattern: str, output: str) -> int:
+    found = re.search(pattern, output)
+    assert found, output
+    return int(found[1])
+
+
+def check_matter_room(device: Device) -> None:
     """That the Matter node has left enough of its stack, and all together enough of the heap."""
     shell = Shell(device)
     shell.spawn()

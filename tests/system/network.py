@@ -6,19 +6,21 @@ import os
 import pathlib
 import subprocess
 import tempfile
+import typing
 
+from tools.host import Device
 from tools.host.tap import Tap
 
 _CLONE_NEWNET = 0x40000000
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def _check(result):
+def _check(result: int) -> None:
     if result != 0:
         raise OSError(ctypes.get_errno(), os.strerror(ctypes.get_errno()))
 
 
-def _open_current_namespace():
+def _open_current_namespace() -> typing.BinaryIO:
     return open("/proc/thread-self/ns/net", "rb")
 
 
@@ -32,11 +34,11 @@ class Network:
     INTERFACE = "air0"
     ADDRESS = "fe80::1"
 
-    def __init__(self, device):
+    def __init__(self, device: Device) -> None:
         self.device = device
         self._cleanup = contextlib.ExitStack()
 
-    def __enter__(self):
+    def __enter__(self) -> "Network":
         with contextlib.ExitStack() as cleanup:
             self._outside = cleanup.enter_context(_open_current_namespace())
             _check(_libc.unshare(_CLONE_NEWNET))
@@ -57,11 +59,11 @@ class Network:
             self._cleanup = cleanup.pop_all()
         return self
 
-    def __exit__(self, *_):
+    def __exit__(self, *_: object) -> None:
         self._cleanup.close()
 
     @contextlib.contextmanager
-    def entered(self):
+    def entered(self) -> typing.Iterator[None]:
         """Sockets and processes made inside this block belong to the namespace for good."""
         self._switch_to(self._inside)
         try:
@@ -70,7 +72,7 @@ class Network:
             self._switch_to(self._outside)
 
     @contextlib.contextmanager
-    def unpaced(self):
+    def unpaced(self) -> typing.Iterator[None]:
         """Inside this block time passes as fast as it can, and the frames of both sides wait."""
         pacer, self.device.pacer = self.device.pacer, None
         try:
@@ -78,29 +80,33 @@ class Network:
         finally:
             self.device.pacer = pacer
 
-    def ip(self, arguments):
+    def ip(self, arguments: str) -> None:
         with self.entered():
             subprocess.run(["ip", *arguments.split()], check=True)
 
-    def add_address(self, address):
+    def add_address(self, address: str) -> None:
         """Gives the kernel an address, usable at once, and a route to its /64."""
         self.ip(f"address add {address}/64 dev {self.INTERFACE} nodad")
 
-    def start(self, command, **options):
+    def start(
+        self, command: typing.Sequence[str | os.PathLike[str]], **options: typing.Any
+    ) -> "subprocess.Popen[typing.Any]":
         """Starts a process, with the options of Popen. It is killed when the network ends."""
         with self.entered():
             process = self._cleanup.enter_context(subprocess.Popen(command, **options))
         self._cleanup.callback(process.kill)
         return process
 
-    def run(self, command, timeout_ms=30000):
+    def run(
+        self, command: typing.Sequence[str | os.PathLike[str]], timeout_ms: int = 30000
+    ) -> "subprocess.CompletedProcess[str]":
         """Runs a process to its end beside the device. Returns its status and its output."""
         with tempfile.TemporaryFile("w+") as output:
             process = self.start(command, stdout=output, stderr=subprocess.STDOUT)
-            self.device.wait_for(lambda: process.poll() is not None, timeout_ms, command[0])
+            self.device.wait_for(lambda: process.poll() is not None, timeout_ms, str(command[0]))
             output.seek(0)
             return subprocess.CompletedProcess(command, process.returncode, output.read())
 
     @staticmethod
-    def _switch_to(namespace):
+    def _switch_to(namespace: typing.BinaryIO) -> None:
         _check(_libc.setns(namespace.fileno(), _CLONE_NEWNET))

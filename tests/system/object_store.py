@@ -1,5 +1,6 @@
 """The object store as it lies in flash, read and written without the firmware's help."""
 
+import pathlib
 import struct
 import typing
 import zlib
@@ -18,7 +19,7 @@ class Record(typing.NamedTuple):
     end: int
 
 
-def records(state_dir):
+def records(state_dir: pathlib.Path) -> typing.Iterator[Record]:
     """The whole records of the bank in use, oldest first."""
     flash = (state_dir / _FILE).read_bytes()
     banks = [flash[:_BANK_SIZE], flash[_BANK_SIZE:]]
@@ -36,18 +37,18 @@ def records(state_dir):
         start = end
 
 
-def end(state_dir):
+def end(state_dir: pathlib.Path) -> int:
     """Where the next record goes."""
     return max((record.end for record in records(state_dir)), default=_HEADER_SIZE)
 
 
-def read(state_dir):
+def read(state_dir: pathlib.Path) -> dict[int, bytes]:
     """The contents of every object, by key."""
     newest = {record.key: record.data for record in records(state_dir)}
     return {key: data for key, data in newest.items() if data is not None}
 
 
-def write(state_dir, objects):
+def write(state_dir: pathlib.Path, objects: dict[int, bytes]) -> None:
     """Replaces the store of a board that is off with one that holds these objects."""
     bank = _bank_header(1)
     for key, data in objects.items():
@@ -55,15 +56,15 @@ def write(state_dir, objects):
     (state_dir / _FILE).write_bytes(bank.ljust(2 * _BANK_SIZE, b"\xff"))
 
 
-def _generation(bank):
+def _generation(bank: bytes) -> int:
     return int.from_bytes(bank[4:8], "little")
 
 
-def _bank_header(generation):
+def _bank_header(generation: int) -> bytes:
     fields = struct.pack("<4sI", b"QNVM", generation)
     return fields + struct.pack("<I", zlib.crc32(fields))
 
 
-def _record_header(name, crc, size):
+def _record_header(name: int, crc: int, size: int) -> bytes:
     fields = struct.pack("<IIH", name, crc, size)
     return fields + struct.pack("<H", zlib.crc32(fields) & 0xFFFF)

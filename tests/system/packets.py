@@ -17,11 +17,13 @@ NEIGHBOUR_SOLICITATION, NEIGHBOUR_ADVERTISEMENT = 135, 136
 ICMP_TYPE_OFFSET = 54
 
 
-def packed(address):
+def packed(address: str) -> bytes:
     return ipaddress.IPv6Address(address).packed
 
 
-def packet(protocol, payload, destination=LINK_LOCAL, source=PEER):
+def packet(
+    protocol: int, payload: bytes, destination: str = LINK_LOCAL, source: str = PEER
+) -> bytes:
     """An Ethernet frame from the peer, which may have other addresses than its first."""
     header = struct.pack("!IHBB", 6 << 28, len(payload), protocol, 255)
     address = packed(destination)
@@ -29,28 +31,32 @@ def packet(protocol, payload, destination=LINK_LOCAL, source=PEER):
     return mac + PEER_MAC + b"\x86\xdd" + header + packed(source) + address + payload
 
 
-def _checksum(protocol, message, destination, source=PEER):
+def _checksum(protocol: int, message: bytes, destination: str, source: str = PEER) -> int:
     covered = packed(source) + packed(destination) + struct.pack("!II", len(message), protocol)
     covered += message
     return -int.from_bytes(covered + bytes(len(covered) % 2), "big") % 0xFFFF
 
 
-def icmp_message(kind, body, destination=LINK_LOCAL, source=PEER):
+def icmp_message(
+    kind: int, body: bytes, destination: str = LINK_LOCAL, source: str = PEER
+) -> bytes:
     checksum = _checksum(ICMP, struct.pack("!B3x", kind) + body, destination, source)
     return struct.pack("!BxH", kind, checksum) + body
 
 
-def icmp(kind, body, destination=LINK_LOCAL, source=PEER):
+def icmp(kind: int, body: bytes, destination: str = LINK_LOCAL, source: str = PEER) -> bytes:
     return packet(ICMP, icmp_message(kind, body, destination, source), destination, source)
 
 
-def udp(source_port, port, payload, destination=LINK_LOCAL, source=PEER):
+def udp(
+    source_port: int, port: int, payload: bytes, destination: str = LINK_LOCAL, source: str = PEER
+) -> bytes:
     header = struct.pack("!HHH", source_port, port, 8 + len(payload))
     checksum = _checksum(UDP, header + bytes(2) + payload, destination, source) or 0xFFFF
     return packet(UDP, header + struct.pack("!H", checksum) + payload, destination, source)
 
 
-def neighbour_advertisement(address=PEER):
+def neighbour_advertisement(address: str = PEER) -> bytes:
     """Answers the device's question for the link address of one of the peer's addresses."""
     body = b"\x60\0\0\0" + packed(address) + b"\2\1" + PEER_MAC
     return icmp(NEIGHBOUR_ADVERTISEMENT, body, source=address)

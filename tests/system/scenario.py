@@ -8,14 +8,17 @@ import collections
 import contextlib
 import itertools
 import random
+import typing
+from collections.abc import Callable, Generator, Iterator
 
 from cryptography.hazmat.primitives import hashes
 from cryptography.hazmat.primitives.asymmetric import ec
 
 from key_store import PRIVATE, WRAP, KeyStore
 from matter_node import Node
-from matter_peer import Authority, Peer, commissioner
+from matter_peer import Authority, Client, Peer, commissioner
 from matter_peer.model import ON_OFF, TOGGLE
+from tools.host import Device
 from tools.host.air import Air
 from tools.host.channels import ble, tls_crypto
 from tools.host.channels.input import Action, Button, ButtonEvent, EncoderEvent, Input
@@ -33,17 +36,21 @@ _WINDOW = 12
 _EXPERIMENTAL_TYPE = b"\x88\xb5"
 _TLS_KEY_ID = 0x10
 
+_T = typing.TypeVar("_T")
+# A kind of traffic: it yields None while it waits, or the number of pieces that have arrived.
+_Source = Generator[int | None, None, None]
 
-def full_frame(chance):
+
+def full_frame(chance: random.Random) -> bytes:
     """An Ethernet frame for the bridge that fills a frame of the link."""
     return chance.randbytes(12) + _EXPERIMENTAL_TYPE + chance.randbytes(MAX_DATA_SIZE - 14)
 
 
-def is_full_frame(frame):
+def is_full_frame(frame: bytes) -> bool:
     return frame[12:14] == _EXPERIMENTAL_TYPE
 
 
-def _until(condition):
+def _until(condition: Callable[[], _T]) -> Generator[None, None, _T]:
     while not (result := condition()):
         yield
     return result
@@ -57,16 +64,16 @@ class Scenario:
         done: By kind of traffic, how many pieces have come through intact.
     """
 
-    def __init__(self, device):
+    def __init__(self, device: Device) -> None:
         self.device = device
         self.shell, self.air, self.phone = Shell(device), Air(device), Phone(device)
         self.ble = ble.Ble(device)
         self.peer, self.authority = Peer(self.air), Authority()
-        self.admin = None
-        self.done = collections.Counter()
+        self.admin: Client | None = None
+        self.done: collections.Counter[str] = collections.Counter()
         self._chance = random.Random(1)
         self._is_loaded = False
-        self._bridged = []
+        self._bridged: list[bytes] = []
         device.listen("air", self._sort_frame)
 
         self._tls_key = ec.generate_private_key(ec.SECP256R1())
@@ -81,12 +88,13 @@ class Scenario:
         self.shell.spawn()
         StatusLights(device).run_preset(Preset.RAINBOW_GRADIENT)
 
-    def commission(self):
+    def commission(self) -> None:
         self.node.host.commission()
         self.admin = commissioner.commission(self.peer, self.authority, self.node.identity.passcode)
 
-    def switch(self):
+    def switch(self) -> None:
         """Has the controller switch the light, and the host switch it back."""
+        assert self.admin, "the node is commissioned first"
         host, was_on = self.node.host, self.admin.read(ON_OFF)
         self.admin.invoke(TOGGLE)
         assert host.next(FrameType.SWITCH_STATE) != was_on
@@ -94,13 +102,13 @@ class Scenario:
         assert host.next(FrameType.SWITCH_STATE) == was_on
         assert self.admin.read(ON_OFF) == was_on
 
-    def resynchronise(self):
+    def resynchronise(self) -> None:
         """The host sends nothing new meanwhile, but all that is under way must still arrive."""
         pacer, self.device.pacer = self.device.pacer, None
         self.device.link.handshake()
         self.device.pacer = pacer
 
-    def play(self, ms):
+    def play(self, ms: int) -> None:
         """Switches and resynchronises by turns, under load, for at least that long."""
         end = self.device.now + ms
         with self.load():
@@ -110,7 +118,7 @@ class Scenario:
                     self.device.run(self._chance.randrange(200))
                 self.resynchronise()
 
-    def reconnect(self):
+    def reconnect(self) -> None:
         """Ends every connection and session, and makes it anew."""
         self.shell.disconnect()
         self.node.wifi.disconnect()
@@ -125,7 +133,7 @@ class Scenario:
         self.shell.spawn()
 
     @contextlib.contextmanager
-    def load(self):
+    def load(self) -> Iterator[None]:
         """Keeps up all the traffic within the block, and then waits for the last of it."""
         bridge = WifiData(self.device)
         sources = {
@@ -138,7 +146,7 @@ class Scenario:
         }
         before = self.done.copy()
 
-        def take_turns(ms):
+        def take_turns(ms: int) -> int:
             for name, source in list(sources.items()):
                 try:
                     self.done[name] += next(source) or 0
@@ -157,8 +165,10 @@ class Scenario:
 
     # The sources of traffic. Each yields the number of pieces that it has just seen arrive, if any.
 
-    def _frames(self, send, receive_all):
-        under_way = collections.deque()
+    def _frames(
+        self, send: Callable[[bytes], None], receive_all: Callable[[], list[bytes]]
+    ) -> _Source:
+        under_way: collections.deque[bytes] = collections.deque()
         while self._is_loaded or under_way:
             while self._is_loaded and len(under_way) < _WINDOW:
                 under_way.append(full_frame(self._chance))
@@ -168,8 +178,8 @@ class Scenario:
                 assert frame == under_way.popleft(), "the bridge has lost or changed a frame"
             yield len(arrived)
 
-    def _phone_echoes(self):
-        def mail():
+    def _phone_echoes(self) -> _Source:
+        def mail() -> typing.Any:
             return self.device.link.received[ChannelId.BLE]
 
         uarts = itertools.cycle([(ble.UART_RX, ble.UART_TX, 237), (ble.HM10_RX, ble.HM10_TX, 100)])
@@ -187,7 +197,7 @@ class Scenario:
             assert (yield from _until(lambda: self.phone.values(tx.uuid))) == [data]
             yield 1
 
-    def _signatures(self):
+    def _signatures(self) -> _Source:
         tls = tls_crypto.TlsCrypto(self.device)
         while self._is_loaded:
             data = self._chance.randbytes(tls_crypto.MAX_DATA_SIZE)
@@ -197,7 +207,7 @@ class Scenario:
             self._tls_key.public_key().verify(signature, data, ec.ECDSA(hashes.SHA256()))
             yield 1
 
-    def _controls(self):
+    def _controls(self) -> _Source:
         events = Input(self.device).events
         while self._is_loaded:
             for action in Action:
@@ -207,30 +217,30 @@ class Scenario:
                 assert (yield from _until(events)) == [EncoderEvent(1)]
             yield 1
 
-    def _top(self):
+    def _top(self) -> _Source:
         self.shell.type("top 250\r")
         output = b""
         while self._is_loaded or b"%CPU" not in output:
             output += self.shell.read()
-            yield
+            yield None
         self.shell.type(CTRL_C)
         while not output.endswith(b">: "):
             output += self.shell.read()
-            yield
+            yield None
         yield output.count(b"%CPU")
 
-    def _connect_phone(self, secure):
+    def _connect_phone(self, secure: Callable[[], bool]) -> None:
         self.device.run(100)
         assert self.phone.connect() and secure() and self.phone.do("mtu", 240)
         assert self.ble.report().state == ble.State.CONNECTED
         assert self.phone.subscribe(ble.UART_TX.uuid) and self.phone.subscribe(ble.HM10_TX.uuid)
 
-    def _sort_frame(self, text):
+    def _sort_frame(self, text: str) -> None:
         if is_full_frame(frame := bytes.fromhex(text)):
             self._bridged.append(frame)
         else:
             self.device.events["air"].append(text)
 
-    def _take_bridged(self):
+    def _take_bridged(self) -> list[bytes]:
         frames, self._bridged = self._bridged, []
         return frames

@@ -8,7 +8,7 @@ import os
 FULL = os.environ.get("QELO_SWEEP") == "full"
 
 
-def points(first, last, count):
+def points(first: int, last: int, count: int) -> list[int]:
     """`count` points from `first` to `last`, spread evenly and with both ends, or all of them."""
     if FULL or last - first < count:
         return list(range(first, last + 1))

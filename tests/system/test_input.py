@@ -5,7 +5,7 @@ import pytest
 from tools.host import ChannelId
 from tools.host.channels.input import Action, Button, ButtonEvent, Input, Position, SwitchEvent
 
-PINS = {
+PINS: dict[Button | Position, str] = {
     Button.OK: "gpio_sw_ok",
     Button.BACK: "gpio_sw_back",
     Button.START: "gpio_sw_start_pause",

@@ -37,8 +37,13 @@ def test_image_is_hard_float_code_with_its_handlers_in_ram(program):
 
     rows = re.findall(r"^(\w+) \w ([\w:]+)", binutils("nm", "-C", image), re.M)
     address = {name: int(value, 16) for value, name in rows}
-    in_ram = ("SysTick_Handler", "BusFault_Handler", "kova_hal_qspi_flash_clk_config",
-              "__kova_critical_enter", "__kova_critical_exit")
+    in_ram = (
+        "SysTick_Handler",
+        "BusFault_Handler",
+        "kova_hal_qspi_flash_clk_config",
+        "__kova_critical_enter",
+        "__kova_critical_exit",
+    )
     for name in in_ram:
         assert 0x20000000 <= address[name] < address["__heap_start"], name
     assert address["__main_stack_top"] - address["__main_stack_bottom"] == 512

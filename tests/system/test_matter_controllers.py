@@ -16,8 +16,9 @@ CREDENTIALS = (0, "OperationalCredentials")
 @pytest.mark.parametrize(
     "opted_out, outcome", [(False, pytest.fail.Exception), (True, pytest.skip.Exception)]
 )
-def test_without_namespaces_a_run_fails_unless_it_opts_out(request, monkeypatch, opted_out,
-                                                            outcome):
+def test_without_namespaces_a_run_fails_unless_it_opts_out(
+    request, monkeypatch, opted_out, outcome
+):
     monkeypatch.setattr(os, "geteuid", lambda: 1000)
     if opted_out:
         monkeypatch.setenv("QELO_NO_CONTROLLER", "1")

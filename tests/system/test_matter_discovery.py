@@ -105,8 +105,17 @@ def captured(network, path):
 
 def dissect(path):
     """What Wireshark's dissector reads in each captured message, by the names of its fields."""
-    fields = ["ipv6.src", "udp.checksum.status", "dns.resp.ttl", "dns.ptr.domain_name",
-              "dns.srv.port", "dns.srv.target", "dns.txt", "dns.aaaa", "_ws.expert.severity"]
+    fields = [
+        "ipv6.src",
+        "udp.checksum.status",
+        "dns.resp.ttl",
+        "dns.ptr.domain_name",
+        "dns.srv.port",
+        "dns.srv.target",
+        "dns.txt",
+        "dns.aaaa",
+        "_ws.expert.severity",
+    ]
     command = ["tshark", "-n", "-r", path, "-o", "udp.check_checksum:TRUE", "-T", "json"]
     command += [option for field in fields for option in ("-e", field)]
     output = subprocess.run(command, capture_output=True, text=True, check=True).stdout
@@ -187,7 +196,10 @@ def test_tshark_reads_what_a_controller_hears(node, network, new_controller, tmp
     assert len(live) >= 3 and not any(map(is_goodbye, live)) and is_goodbye(last)
     assert len(operational) >= 3 and not any(map(is_goodbye, operational))
     assert set(commissionable[0]["dns.txt"]) == {
-        f"D={node.identity.discriminator}", "CM=1", "SII=500", "SAI=300",
+        f"D={node.identity.discriminator}",
+        "CM=1",
+        "SII=500",
+        "SAI=300",
         f"VP={VENDOR_ID}+{PRODUCT_ID}",
     }
     assert commissionable[0]["dns.aaaa"][0].startswith("fe80::")

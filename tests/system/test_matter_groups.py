@@ -68,7 +68,11 @@ def test_a_group_command_needs_the_key_the_membership_and_a_rule(node, peer, aut
     assert not obeyed(group=GROUP + 1)
 
     # The counter has just come round. Each sender has its own.
-    assert not obeyed(counter=0) and not obeyed(counter=2**32 - 1) and not obeyed(counter=2**32 - 5)
+    assert (
+        not obeyed(counter=0)
+        and not obeyed(counter=2**32 - 1)
+        and not obeyed(counter=2**32 - 5)
+    )
     assert obeyed(sender=2, counter=0)
 
     peer.run(3000)
@@ -139,8 +143,9 @@ def test_key_sets_are_checked_kept_secret_and_kept_apart(peer, admin):
 
 
 @pytest.mark.parametrize("board", ["linux"])
-def test_forged_group_packets_are_counted_in_few_lines_and_take_no_counter(node, peer, authority,
-                                                                            admin):
+def test_forged_group_packets_are_counted_in_few_lines_and_take_no_counter(
+    node, peer, authority, admin
+):
     join_group(admin)
     grant_groups(admin, OPERATE)
     key, toggle = authority.group_key(NEW_KEY), invoke_request((None, 6, 2))

@@ -26,7 +26,7 @@ STARTUP = (1, "OnOff", "startUpOnOff")
 LABEL = (0, "BasicInformation", "nodeLabel")
 
 # By endpoint and cluster: the revision, the attributes, and the commands accepted and generated.
-DESCRIPTOR = (2, [0, 1, 2, 3], [], [])
+DESCRIPTOR: tuple[int, list[int], list[int], list[int]] = (2, [0, 1, 2, 3], [], [])
 MODEL = {
     (0, 0x1D): DESCRIPTOR,
     (0, 0x1F): (2, [0, 2, 3, 4], [], []),
@@ -42,7 +42,11 @@ MODEL = {
     (1, 0x1D): DESCRIPTOR,
 }
 GENERATED, ACCEPTED, ATTRIBUTES, FEATURES, REVISION = GLOBALS = (
-    0xFFF8, 0xFFF9, 0xFFFB, 0xFFFC, 0xFFFD,
+    0xFFF8,
+    0xFFF9,
+    0xFFFB,
+    0xFFFC,
+    0xFFFD,
 )
 
 
@@ -59,12 +63,24 @@ def check_everything(controller, node):
         assert (served[ACCEPTED], served[GENERATED]) == (accepted, generated)
 
     assert [values[1, 0x1D, i] for i in range(4)] == [
-        [{"deviceType": 0x100, "revision": 1}], [3, 4, 6, 0x1D], [], [],
+        [{"deviceType": 0x100, "revision": 1}],
+        [3, 4, 6, 0x1D],
+        [],
+        [],
     ]
     assert values[0, 0x1D, 3] == [1]
     assert [values[0, 0x28, i] for i in range(11)] == [
-        18, identity.VENDOR_NAME, identity.VENDOR_ID, identity.PRODUCT_NAME, identity.PRODUCT_ID,
-        "", "XX", 1, "rev 1", 3, "3",
+        18,
+        identity.VENDOR_NAME,
+        identity.VENDOR_ID,
+        identity.PRODUCT_NAME,
+        identity.PRODUCT_ID,
+        "",
+        "XX",
+        1,
+        "rev 1",
+        3,
+        "3",
     ]
     assert values[0, 0x28, 0x0F] == node.identity.serial_number
     assert values[0, 0x28, 0x15] == 0x01040100
@@ -261,9 +277,7 @@ def test_forged_packets_of_a_live_session_leave_the_controller_served(
     controller.next_update(subscription)
     (session,) = {message[1:3] for message in heard if message[1:3] != bytes(2)}
 
-    forged = [
-        packets.udp(5540, 5540, b"\0" + session + b"\0" + os.urandom(60)) for _ in range(400)
-    ]
+    forged = [packets.udp(5540, 5540, b"\0" + session + b"\0" + os.urandom(60)) for _ in range(400)]
     pacer, log_size = node.device.pacer, len(node.device.log)
 
     # One forged packet for each 2 ms of the device's time.

@@ -117,7 +117,7 @@ def test_a_peer_has_only_the_privilege_of_its_certificate(peer, authority, admin
 # Items and the privilege that each asks for, with what a peer of that level may send. A peer one
 # level below is refused for want of privilege; one of that level, if refused, for another reason.
 VIEW, OPERATE, MANAGE, ADMINISTER = 1, 3, 4, 5
-WRITES = [
+WRITES: list[tuple[object, ...]] = [
     (STARTUP, MANAGE, None),
     (LABEL, MANAGE, "hall"),
     (NO_LOCAL_CONFIG, MANAGE, False),

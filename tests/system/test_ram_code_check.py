@@ -48,7 +48,10 @@ CASES = {
     ),
     "call": ("ONLY void root(void) { in_flash(); counter++; }", "calls in_flash"),
     "tail call": ("ONLY void root(void) { counter++; in_flash(); }", "branches to in_flash"),
-    "call through a register": ("ONLY void root(void) { slot(); counter++; }", "cannot be followed"),
+    "call through a register": (
+        "ONLY void root(void) { slot(); counter++; }",
+        "cannot be followed",
+    ),
     "constant": ("ONLY void root(void) { counter = table[counter & 3]; }", "refers to table"),
     "handed over": (
         "RAM void helper(void) { in_flash(); counter++; }\n"

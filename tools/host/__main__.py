@@ -12,13 +12,11 @@ from .tap import Tap
 from .terminal import Terminal
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(prog="python3 -m tools.host", description=__doc__)
     parser.add_argument("program", type=pathlib.Path, help="the board, as build/linux/qelo-sim")
     parser.add_argument("state_dir", type=pathlib.Path, help="the folder for flash and the log")
-    parser.add_argument(
-        "--tap", metavar="NAME", help="be a Matter light behind this TAP device"
-    )
+    parser.add_argument("--tap", metavar="NAME", help="be a Matter light behind this TAP device")
     arguments = parser.parse_args()
 
     # Leaving by an exception restores the terminal and stops the board.
@@ -26,7 +24,8 @@ def main():
         signal.signal(number, lambda number, _: sys.exit(128 + number))
 
     try:
-        with Tap(arguments.tap) if arguments.tap else contextlib.nullcontext() as tap:
+        with contextlib.ExitStack() as stack:
+            tap = stack.enter_context(Tap(arguments.tap)) if arguments.tap else None
             run(arguments.program.absolute(), arguments.state_dir, tap)
     except Halted as halt:
         sys.exit(f"The device has halted.\n{halt}")
@@ -34,7 +33,7 @@ def main():
         sys.exit(f"error: {error}")
 
 
-def run(program, state_dir, tap):
+def run(program: pathlib.Path, state_dir: pathlib.Path, tap: Tap | None) -> None:
     state_dir.mkdir(parents=True, exist_ok=True)
     log_path = state_dir / "log.txt"
     print(f"Flash is kept in {state_dir}, and the log in {log_path}.", file=sys.stderr)

@@ -5,9 +5,13 @@ import contextlib
 import os
 import select
 import subprocess
+import pathlib
 import tempfile
+from typing import IO, Callable, TypeVar
 
 from .text import plain
+
+_T = TypeVar("_T")
 
 DEFAULT_TIMEOUT_MS = 5000
 
@@ -43,30 +47,30 @@ class Board:
             are left. It returns the length of the step, and may send commands.
     """
 
-    def __init__(self, program, state_dir):
+    def __init__(self, program: str | pathlib.Path, state_dir: str | pathlib.Path) -> None:
         self.program = program
-        self.state_dir = state_dir
-        self._listeners = collections.defaultdict(list)
-        self._process = None
-        self.pacer = None
+        self.state_dir = pathlib.Path(state_dir)
+        self._listeners: dict[str, list[Callable[[str], object]]] = collections.defaultdict(list)
+        self._process: subprocess.Popen[bytes] | None = None
+        self.pacer: Callable[[int], int] | None = None
         self.listen("log", lambda data: self.raw_log.extend(bytes.fromhex(data)))
         self.power_on()
 
-    def __enter__(self):
+    def __enter__(self: _T) -> _T:
         return self
 
-    def __exit__(self, *_):
+    def __exit__(self, *_: object) -> None:
         self.power_off()
 
-    def power_on(self):
+    def power_on(self) -> None:
         """Starts afresh, with nothing kept but the state folder and the listeners."""
         self.now = 0
         self.halted = False
         self.raw_log = bytearray()
-        self.events = collections.defaultdict(collections.deque)
-        self._lines = collections.deque()
+        self.events: dict[str, collections.deque[str]] = collections.defaultdict(collections.deque)
+        self._lines: collections.deque[bytes] = collections.deque()
         self._partial_line = b""
-        self._stderr = tempfile.TemporaryFile()
+        self._stderr: IO[bytes] = tempfile.TemporaryFile()
         # In a session of its own the board is spared the signals of our terminal.
         self._process = subprocess.Popen(
             [self.program, self.state_dir],
@@ -76,7 +80,7 @@ class Board:
             start_new_session=True,
         )
 
-    def power_off(self):
+    def power_off(self) -> None:
         """Cuts the power. Raises BoardError if the process failed or a sanitizer spoke."""
         process, self._process = self._process, None
         if process is None:
@@ -92,11 +96,11 @@ class Board:
         if process.returncode or "Sanitizer" in complaints or "runtime error" in complaints:
             raise BoardError(f"the board ended with status {process.returncode}\n{complaints}")
 
-    def listen(self, event, listener):
+    def listen(self, event: str, listener: Callable[[str], object]) -> None:
         """Calls `listener` with the arguments of each such event. It must not send commands."""
         self._listeners[event].append(listener)
 
-    def command(self, line):
+    def command(self, line: str) -> str:
         """Sends one command and returns what follows its `ok`.
 
         Raises Halted if the processor stops meanwhile.
@@ -104,6 +108,7 @@ class Board:
         was_halted = self.halted
         # If the process has gone, reading finds out why.
         with contextlib.suppress(BrokenPipeError):
+            assert self._process is not None and self._process.stdin is not None
             self._process.stdin.write(line.encode() + b"\n")
             self._process.stdin.flush()
         while (answer := self._read_line()).startswith("!"):
@@ -115,14 +120,19 @@ class Board:
             raise Refused(f"{line[:80]}: {answer}")
         return values
 
-    def run(self, ms):
+    def run(self, ms: int) -> None:
         """Lets device time pass: in one step, unless there is a pacer."""
         while self.pacer and (step := self.pacer(ms)) < ms:
             self.command(f"run {step}")
             ms -= step
         self.now = int(self.command(f"run {ms}"))
 
-    def wait_for(self, condition, timeout_ms=DEFAULT_TIMEOUT_MS, what="a condition"):
+    def wait_for(
+        self,
+        condition: Callable[[], _T | None],
+        timeout_ms: int = DEFAULT_TIMEOUT_MS,
+        what: object = "a condition",
+    ) -> _T:
         """Lets time pass until `condition()` gives something true, and returns that.
 
         The steps grow with the time waited, so it overshoots by a quarter of that at most.
@@ -137,27 +147,27 @@ class Board:
             self.run(min(max(1, waited // 4), timeout_ms - waited))
         return result
 
-    def wait_for_log(self, text, timeout_ms=DEFAULT_TIMEOUT_MS, times=1):
+    def wait_for_log(self, text: str, timeout_ms: int = DEFAULT_TIMEOUT_MS, times: int = 1) -> None:
         """Waits until the log holds `text` that many times, counted from power-on."""
         self.wait_for(lambda: self.log.count(text) >= times, timeout_ms, f"{text!r} in the log")
 
-    def wait_for_halt(self, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def wait_for_halt(self, timeout_ms: int = DEFAULT_TIMEOUT_MS) -> str:
         """Waits for the processor to stop, and returns the crash report."""
         with contextlib.suppress(Halted):
             self.wait_for(lambda: self.halted, timeout_ms, "the processor to stop")
         return self.crash_report
 
     @property
-    def log(self):
+    def log(self) -> str:
         """The log since power-on, as plain text."""
         return plain(self.raw_log)
 
     @property
-    def crash_report(self):
+    def crash_report(self) -> str:
         _, mark, report = self.log.partition("[CRASH]")
         return mark + report or "the processor stopped without a crash report"
 
-    def _dispatch(self, event):
+    def _dispatch(self, event: str) -> None:
         name, _, arguments = event.partition(" ")
         if name == "halt":
             self.halted = True
@@ -167,11 +177,13 @@ class Board:
         else:
             self.events[name].append(arguments)
 
-    def _read_line(self):
-        output = self._process.stdout.fileno()
+    def _read_line(self) -> str:
+        process = self._process
+        assert process is not None and process.stdout is not None
+        output = process.stdout.fileno()
         while not self._lines:
             if not select.select([output], [], [], _PATIENCE_S)[0]:
-                self._process.kill()
+                process.kill()
                 raise BoardError(f"the board has not answered for {_PATIENCE_S} s")
             chunk = os.read(output, 1 << 16)
             if not chunk:

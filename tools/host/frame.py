@@ -25,7 +25,7 @@ class ChannelId(enum.IntEnum):
     META = 11
 
 
-def crc16(data):
+def crc16(data: bytes) -> int:
     """The remainder of data * x^16 by x^16 + x^2 + x + 1.
 
     For each power of two n, x^16n leaves the same remainder as x^2n + x^n + 1. That folds the
@@ -38,7 +38,7 @@ def crc16(data):
     return value
 
 
-def encode(channel, data):
+def encode(channel: int, data: bytes) -> bytes:
     """The frame that carries `data` on a channel."""
     if len(data) > MAX_DATA_SIZE:
         raise ValueError(f"{len(data)} bytes do not fit a frame")
@@ -46,7 +46,7 @@ def encode(channel, data):
     return body.ljust(FRAME_SIZE - _CHECK.size, b"\0") + _CHECK.pack(crc16(body))
 
 
-def decode(frame):
+def decode(frame: bytes) -> tuple[ChannelId, bytes]:
     """The channel and the data of a frame. Raises ValueError if it is corrupted."""
     channel, size = _HEADER.unpack_from(frame)
     (check,) = _CHECK.unpack_from(frame, FRAME_SIZE - _CHECK.size)

@@ -15,6 +15,7 @@ from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
 
 from .board import BoardError
+from .channels.shell import Shell
 
 VENDOR_ID = 0xFFF1
 PRODUCT_ID = 0x8001
@@ -41,7 +42,7 @@ class Identity:
         records: By type and id, the contents of the key store's records.
     """
 
-    def __init__(self, passcode=None, discriminator=None):
+    def __init__(self, passcode: int | None = None, discriminator: int | None = None) -> None:
         self.passcode = _random_passcode() if passcode is None else passcode
         self.discriminator = secrets.randbits(12) if discriminator is None else discriminator
         self.serial_number = secrets.token_hex(8).upper()
@@ -76,12 +77,12 @@ class Identity:
             (DEVICE_INFO, 8): struct.pack("<HBB", today.year, today.month, today.day),
         }
 
-    def provision(self, shell):
+    def provision(self, shell: Shell) -> None:
         """Writes the records through an open shell session. Restart the device afterwards."""
         for name in self.records:
             self.write_record(shell, name)
 
-    def write_record(self, shell, name):
+    def write_record(self, shell: Shell, name: tuple[int, int]) -> None:
         """Writes the one record of that type and id."""
         (record_type, record_id), data = name, self.records[name]
         wrap = int(name == (ATTESTATION, 0))
@@ -94,7 +95,15 @@ class Identity:
 class _Holder:
     """A new key with its certificate. It is an authority if it has a path length."""
 
-    def __init__(self, name, vendor=None, product=None, *, issuer=None, path_length=None):
+    def __init__(
+        self,
+        name: str,
+        vendor: int | None = None,
+        product: int | None = None,
+        *,
+        issuer: "_Holder | None" = None,
+        path_length: int | None = None,
+    ) -> None:
         self.key = ec.generate_private_key(ec.SECP256R1())
         self.key_id = x509.SubjectKeyIdentifier.from_public_key(self.key.public_key())
         attributes = [x509.NameAttribute(x509.NameOID.COMMON_NAME, name)]
@@ -104,7 +113,7 @@ class _Holder:
         self.name = x509.Name(attributes)
         self.certificate = self._certify(issuer or self, path_length)
 
-    def _certify(self, issuer, path_length):
+    def _certify(self, issuer: "_Holder", path_length: int | None) -> bytes:
         is_authority = path_length is not None
         usage = x509.KeyUsage(
             digital_signature=not is_authority,
@@ -135,7 +144,7 @@ class _Holder:
         return certificate.public_bytes(Encoding.DER)
 
 
-def _random_passcode():
+def _random_passcode() -> int:
     """Eight digits, other than those that Matter forbids as too easy."""
     while True:
         passcode = secrets.randbelow(10**8)
@@ -143,7 +152,7 @@ def _random_passcode():
             return passcode
 
 
-def _verifier(passcode, salt):
+def _verifier(passcode: int, salt: bytes) -> bytes:
     """What SPAKE2+ needs on the device's side: the scalar w0, and the point w1 * G."""
     halves = hashlib.pbkdf2_hmac("sha256", struct.pack("<I", passcode), salt, _PBKDF_ITERATIONS, 80)
     w0, w1 = (int.from_bytes(half, "big") % _P256_ORDER for half in (halves[:40], halves[40:]))
@@ -151,10 +160,10 @@ def _verifier(passcode, salt):
     return w0.to_bytes(32, "big") + key.public_bytes(Encoding.X962, PublicFormat.UncompressedPoint)
 
 
-def _declaration():
+def _declaration() -> bytes:
     """The declaration's content, in Matter's TLV."""
 
-    def number(tag, value):
+    def number(tag: int, value: int) -> bytes:
         return struct.pack("<BBB" if value < 256 else "<BBH", 0x24 + (value >= 256), tag, value)
 
     fields = [
@@ -171,15 +180,15 @@ def _declaration():
     return b"\x15" + b"".join(fields) + b"\x18"
 
 
-def _signed_data(content, signer):
+def _signed_data(content: bytes, signer: _Holder) -> bytes:
     """A CMS SignedData that names its signer by key id, and carries no certificates."""
 
-    def der(tag, *parts):
+    def der(tag: int, *parts: bytes) -> bytes:
         body = b"".join(parts)
         size = len(body).to_bytes((len(body).bit_length() + 7) // 8, "big")
         return bytes([tag]) + (size if len(body) < 128 else bytes([0x80 | len(size)]) + size) + body
 
-    def oid(encoded):
+    def oid(encoded: str) -> bytes:
         return der(0x06, bytes.fromhex(encoded))
 
     sequence, set_of, octets, explicit = 0x30, 0x31, 0x04, 0xA0

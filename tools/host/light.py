@@ -1,6 +1,7 @@
 """Puts the device on a network as a Matter light, for a person with a controller."""
 
 import subprocess
+from typing import TYPE_CHECKING
 
 from .air import Air
 from .board import BoardError
@@ -8,11 +9,15 @@ from .channels.matter import FrameType, Matter
 from .channels.shell import Shell
 from .identity import Identity
 
+if TYPE_CHECKING:
+    from .device import Device
+    from .tap import Tap
+
 
 class Light:
     """Takes a device that has just booted, and leaves its node running behind the TAP device."""
 
-    def __init__(self, device, tap):
+    def __init__(self, device: "Device", tap: "Tap") -> None:
         self._matter = Matter(device)
         self._folder = device.state_dir / "matter"
         declaration = self._folder / "declaration.der"
@@ -33,7 +38,7 @@ class Light:
         else:
             self._matter.request(FrameType.COMMISSION)
 
-    def notices(self):
+    def notices(self) -> list[str]:
         """Lines for the person on what has happened since the last call."""
         notices, self._notices = self._notices, []
         for frame_type, value in self._matter.reports():
@@ -47,7 +52,7 @@ class Light:
                 notices.append(f"Fabrics: {value}")
         return notices
 
-    def _provision(self, device):
+    def _provision(self, device: "Device") -> None:
         identity = Identity()
         shell = Shell(device)
         shell.spawn()
@@ -64,18 +69,18 @@ class Light:
         device.restart()
 
 
-def _bring_up(name):
+def _bring_up(name: str) -> None:
     """An interface that is up is left alone, so that one made beforehand takes no privileges."""
     if not _ip("link", "show", "dev", name, "up"):
         _ip("link", "set", "dev", name, "up")
 
 
-def _ip(*arguments):
+def _ip(*arguments: str) -> str:
     result = subprocess.run(["ip", *arguments], capture_output=True, text=True)
     if result.returncode:
         raise OSError(f"ip {' '.join(arguments)}: {result.stderr.strip()}")
     return result.stdout
 
 
-def _on_or_off(is_on):
+def _on_or_off(is_on: bool) -> str:
     return "on" if is_on else "off"

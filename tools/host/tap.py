@@ -5,8 +5,12 @@ import fcntl
 import os
 import struct
 import time
+from typing import TYPE_CHECKING
 
 from .air import Air
+
+if TYPE_CHECKING:
+    from .device import Device
 
 _TUNSETIFF = 0x400454CA
 _IFF_TAP = 0x0002
@@ -23,7 +27,7 @@ _MAX_LAG_MS = 100
 class Tap:
     """A TAP device. Unless it already exists it is made, which takes root, and gone when closed."""
 
-    def __init__(self, name):
+    def __init__(self, name: str) -> None:
         self.name = name
         self._file = os.open("/dev/net/tun", os.O_RDWR | os.O_NONBLOCK)
         try:
@@ -33,16 +37,16 @@ class Tap:
             self.close()
             raise
 
-    def __enter__(self):
+    def __enter__(self) -> "Tap":
         return self
 
-    def __exit__(self, *_):
+    def __exit__(self, *_: object) -> None:
         self.close()
 
-    def close(self):
+    def close(self) -> None:
         os.close(self._file)
 
-    def read_all(self):
+    def read_all(self) -> list[bytes]:
         """Every frame that the computer has sent, without waiting."""
         frames = []
         with contextlib.suppress(BlockingIOError):
@@ -50,25 +54,25 @@ class Tap:
                 frames.append(os.read(self._file, _MAX_FRAME_SIZE))
         return frames
 
-    def write(self, frame):
+    def write(self, frame: bytes) -> None:
         """Gives the computer a frame. It is lost if the interface is down."""
         with contextlib.suppress(OSError):
             os.write(self._file, frame)
 
-    def attach(self, device):
+    def attach(self, device: "Device") -> None:
         """From now on frames cross whenever the device's time passes, which it does at the pace of
         the wall clock. Setting `device.pacer` to None ends that."""
         device.pacer = _Pacer(self, Air(device))
 
 
 class _Pacer:
-    def __init__(self, tap, air):
+    def __init__(self, tap: Tap, air: Air) -> None:
         self._tap = tap
         self._air = air
         # The wall-clock time that the device has reached.
         self._reached_ms = _wall_clock_ms()
 
-    def __call__(self, limit_ms):
+    def __call__(self, limit_ms: int) -> int:
         for frame in self._air.receive_all():
             self._tap.write(frame)
 
@@ -84,5 +88,5 @@ class _Pacer:
         return step_ms
 
 
-def _wall_clock_ms():
+def _wall_clock_ms() -> float:
     return time.monotonic() * 1000

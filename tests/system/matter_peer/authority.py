@@ -11,6 +11,7 @@ import typing
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.asymmetric import ec
 
 from . import crypto, tlv
 
@@ -31,14 +32,14 @@ _NEVER = datetime.datetime(9999, 12, 31, 23, 59, 59)
 class Holder(typing.NamedTuple):
     """A certificate's subject, with its private key if we have that."""
 
-    name: list
+    name: list[tuple[int, typing.Any]]
     point: bytes
-    key: object
+    key: ec.EllipticCurvePrivateKey | None
     certificate: bytes = b""
 
 
-def _x509_name(name):
-    def attribute(tag, value):
+def _x509_name(name: list[tuple[int, typing.Any]]) -> x509.Name:
+    def attribute(tag: int, value: typing.Any) -> x509.NameAttribute:
         if tag in _TEXT_ATTRIBUTES:
             return x509.NameAttribute(_TEXT_ATTRIBUTES[tag], value)
         oid = x509.ObjectIdentifier(f"1.3.6.1.4.1.37244.1.{tag - NODE_ID + 1}")
@@ -47,7 +48,7 @@ def _x509_name(name):
     return x509.Name([attribute(*pair) for pair in name])
 
 
-def _x509_extension(tag, value):
+def _x509_extension(tag: int, value: typing.Any) -> tuple[x509.ExtensionType, bool]:
     match tag:
         case 1:
             return x509.BasicConstraints(value[1], value.get(2)), True
@@ -59,15 +60,30 @@ def _x509_extension(tag, value):
             return x509.SubjectKeyIdentifier(value), False
         case 5:
             return x509.AuthorityKeyIdentifier(value, None, None), False
+    raise ValueError(f"no such extension: {tag}")
 
 
-def issue(issuer, name, *, point=None, is_ca=False, path_length=None, purposes=(2, 1), expiry=0):
+def issue(
+    issuer: Holder | None,
+    name: list[tuple[int, typing.Any]],
+    *,
+    point: bytes | None = None,
+    is_ca: bool = False,
+    path_length: int | None = None,
+    purposes: typing.Iterable[int] = (2, 1),
+    expiry: int = 0,
+) -> Holder:
     """Certifies `point`, or a new key. Without an issuer the certificate signs itself."""
-    key = None if point else crypto.new_key()
-    subject = Holder(name, point or crypto.point_of(key.public_key()), key)
+    if point:
+        subject = Holder(name, point, None)
+    else:
+        key = crypto.new_key()
+        subject = Holder(name, crypto.point_of(key.public_key()), key)
     issuer = issuer or subject
 
-    extensions = {1: {1: is_ca} | ({} if path_length is None else {2: path_length})}
+    extensions: dict[int, typing.Any] = {1: {1: is_ca}}
+    if path_length is not None:
+        extensions[1][2] = path_length
     extensions[2] = _SIGN_CERTIFICATES_AND_LISTS if is_ca else _DIGITAL_SIGNATURE
     if not is_ca:
         extensions[3] = list(purposes)
@@ -84,6 +100,7 @@ def issue(issuer, name, *, point=None, is_ca=False, path_length=None, purposes=(
     )
     for extension in extensions.items():
         builder = builder.add_extension(*_x509_extension(*extension))
+    assert issuer.key, "an issuer signs with its own key"
     signature = crypto.raw_signature(builder.sign(issuer.key, hashes.SHA256()).signature)
 
     fields = [serial, 1, tlv.Fields(issuer.name), start, expiry, tlv.Fields(name), 1, 1]
@@ -94,7 +111,13 @@ def issue(issuer, name, *, point=None, is_ca=False, path_length=None, purposes=(
 class Authority:
     """A fabric: its root, an intermediate authority if asked for, and its keys."""
 
-    def __init__(self, fabric_id=0xFAB1, intermediate=False, root_name=(), **root_options):
+    def __init__(
+        self,
+        fabric_id: int = 0xFAB1,
+        intermediate: bool = False,
+        root_name: typing.Iterable[tuple[int, typing.Any]] = (),
+        **root_options: typing.Any,
+    ) -> None:
         self.fabric_id = fabric_id
         self.root = issue(None, [(ROOT_ID, 1), *root_name], is_ca=True, **root_options)
         self.icac = None
@@ -102,16 +125,16 @@ class Authority:
             self.icac = issue(self.root, [(ICAC_ID, 2), (FABRIC_ID, fabric_id)], is_ca=True)
         self.identity_key = os.urandom(16)
 
-    def node(self, node_id, cats=(), **options):
+    def node(self, node_id: int, cats: typing.Iterable[int] = (), **options: typing.Any) -> Holder:
         name = [(NODE_ID, node_id), (FABRIC_ID, self.fabric_id), *((CAT, cat) for cat in cats)]
         return issue(self.icac or self.root, name, **options)
 
-    def chain(self, holder, first_tag):
+    def chain(self, holder: Holder, first_tag: int) -> dict[int, bytes]:
         """The holder's certificate and the intermediate one, as two fields in a row."""
         chain = [holder, self.icac] if self.icac else [holder]
         return {tag: link.certificate for tag, link in enumerate(chain, first_tag)}
 
-    def group_key(self, epoch_key):
+    def group_key(self, epoch_key: bytes) -> bytes:
         fabric = struct.pack(">Q", self.fabric_id)
         compressed = crypto.kdf(self.root.point[1:], fabric, b"CompressedFabric", 8)
         return crypto.kdf(epoch_key, compressed, b"GroupKey v1.0")

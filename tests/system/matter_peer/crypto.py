@@ -15,45 +15,48 @@ _PRIME = 2**256 - 2**224 + 2**192 + 2**96 - 1
 _ORDER = 0xFFFFFFFF00000000FFFFFFFFFFFFFFFFBCE6FAADA7179E84F3B9CAC2FC632551
 
 
-def sha256(data):
+Point = tuple[int, int]
+
+
+def sha256(data: bytes) -> bytes:
     return hashlib.sha256(data).digest()
 
 
-def mac(key, data):
+def mac(key: bytes, data: bytes) -> bytes:
     return hmac.digest(key, data, "sha256")
 
 
-def kdf(secret, salt, info, size=16):
+def kdf(secret: bytes, salt: bytes, info: bytes, size: int = 16) -> bytes:
     return HKDF(hashes.SHA256(), size, salt, info).derive(secret)
 
 
-def new_key():
+def new_key() -> ec.EllipticCurvePrivateKey:
     return ec.generate_private_key(_CURVE)
 
 
-def point_of(public_key):
+def point_of(public_key: ec.EllipticCurvePublicKey) -> bytes:
     return public_key.public_bytes(
         serialization.Encoding.X962, serialization.PublicFormat.UncompressedPoint
     )
 
 
-def key_at(point):
+def key_at(point: bytes) -> ec.EllipticCurvePublicKey:
     return ec.EllipticCurvePublicKey.from_encoded_point(_CURVE, point)
 
 
-def agree(key, point):
+def agree(key: ec.EllipticCurvePrivateKey, point: bytes) -> bytes:
     return key.exchange(ec.ECDH(), key_at(point))
 
 
-def raw_signature(der):
+def raw_signature(der: bytes) -> bytes:
     return b"".join(half.to_bytes(32, "big") for half in utils.decode_dss_signature(der))
 
 
-def sign(key, data):
+def sign(key: ec.EllipticCurvePrivateKey, data: bytes) -> bytes:
     return raw_signature(key.sign(data, _ECDSA))
 
 
-def verify(point, signature, data):
+def verify(point: bytes, signature: bytes, data: bytes) -> None:
     halves = (int.from_bytes(half, "big") for half in (signature[:32], signature[32:]))
     key_at(point).verify(utils.encode_dss_signature(*halves), data, _ECDSA)
 
@@ -61,16 +64,16 @@ def verify(point, signature, data):
 # OpenSSL's bindings offer no arithmetic on points, which SPAKE2+ needs.
 
 
-def _load(point):
+def _load(point: bytes) -> Point:
     numbers = key_at(point).public_numbers()
     return numbers.x, numbers.y
 
 
-def _store(point):
+def _store(point: Point) -> bytes:
     return b"\4" + b"".join(coordinate.to_bytes(32, "big") for coordinate in point)
 
 
-def _add(a, b):
+def _add(a: Point | None, b: Point) -> Point:
     if a is None:
         return b
     rise, run = (3 * a[0] ** 2 - 3, 2 * a[1]) if a == b else (b[1] - a[1], b[0] - a[0])
@@ -79,11 +82,12 @@ def _add(a, b):
     return x, (slope * (a[0] - x) - a[1]) % _PRIME
 
 
-def _times(scalar, point):
-    result = None
+def _times(scalar: int, point: Point) -> Point:
+    result: Point | None = None
     for bit in reversed(f"{scalar % _ORDER:b}"):
         result = _add(result, point) if bit == "1" else result
         point = _add(point, point)
+    assert result is not None, "a multiple of the order, which SPAKE2+ never meets"
     return result
 
 
@@ -95,16 +99,16 @@ _N = _load(bytes.fromhex("03d8bbd6c639c62937b04d997f38c3770719c629d7014d49a24b4f
 class Spake2p:
     """The side that knows the passcode."""
 
-    def __init__(self, passcode, salt, iterations):
+    def __init__(self, passcode: int, salt: bytes, iterations: int) -> None:
         seed = hashlib.pbkdf2_hmac("sha256", struct.pack("<I", passcode), salt, iterations, 80)
         self._w0, self._w1 = (int.from_bytes(w, "big") % _ORDER for w in (seed[:40], seed[40:]))
         self._x = 1 + secrets.randbelow(_ORDER - 1)
         self.share = _store(_add(_times(self._x, _G), _times(self._w0, _M)))
 
-    def verifier(self):
+    def verifier(self) -> bytes:
         return self._w0.to_bytes(32, "big") + _store(_times(self._w1, _G))
 
-    def finish(self, context, peer_share):
+    def finish(self, context: bytes, peer_share: bytes) -> tuple[bytes, bytes, bytes]:
         """Returns the shared secret, our confirmation and the one that the peer should send."""
         unmasked = _add(_load(peer_share), _times(-self._w0, _N))
         z, v = (_store(_times(scalar, unmasked)) for scalar in (self._x, self._w1))

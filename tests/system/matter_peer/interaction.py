@@ -1,9 +1,18 @@
 """Reads, writes and commands. A path is the endpoint, the cluster and the item's number."""
 
 import struct
+import typing
 
 from . import tlv
-from .messages import ACKNOWLEDGEMENT, INTERACTION_MODEL, SECURE_CHANNEL, Silence
+from .messages import (
+    ACKNOWLEDGEMENT,
+    INTERACTION_MODEL,
+    SECURE_CHANNEL,
+    Exchange,
+    Message,
+    Session,
+    Silence,
+)
 from .model import Status
 
 STATUS_RESPONSE, READ, SUBSCRIBE, SUBSCRIBE_RESPONSE, REPORT = 0x01, 0x02, 0x03, 0x04, 0x05
@@ -15,18 +24,20 @@ _REVISION = {0xFF: 12}
 class StatusError(Exception):
     """The node answered with this status, and perhaps with one of the cluster's own."""
 
-    def __init__(self, status, cluster_status=None):
+    def __init__(self, status: int, cluster_status: int | None = None) -> None:
         super().__init__(hex(status), cluster_status)
         self.status = status
         self.cluster_status = cluster_status
 
 
-def _check(status):
+def _check(status: dict[int, int]) -> None:
     if status[0] != 0:
         raise StatusError(status[0], status.get(1))
 
 
-def status_of(action, *arguments, **options):
+def status_of(
+    action: typing.Callable[..., object], *arguments: typing.Any, **options: typing.Any
+) -> int:
     """How the node answers a client's read, write or invoke."""
     try:
         action(*arguments, **options)
@@ -35,13 +46,15 @@ def status_of(action, *arguments, **options):
     return Status.SUCCESS
 
 
-def invoke_request(path, fields=None, timed=False):
+def invoke_request(
+    path: tuple[int | None, ...], fields: dict[int, typing.Any] | None = None, timed: bool = False
+) -> bytes:
     """An endpoint of None is left out, as it is in a command to a group."""
     named = tlv.Fields(pair for pair in enumerate(path) if pair[1] is not None)
     return tlv.encode({0: False, 1: timed, 2: [{0: named, 1: fields or {}}]} | _REVISION)
 
 
-def write_request(path, value):
+def write_request(path: tuple[int | None, ...], value: typing.Any) -> bytes:
     """An endpoint of None is left out here too."""
     named = tlv.Fields(pair for pair in enumerate(path, 2) if pair[1] is not None)
     return tlv.encode({0: False, 1: False, 2: [{1: named, 2: value}]} | _REVISION)
@@ -50,13 +63,13 @@ def write_request(path, value):
 class Client:
     """The interactions of one secure session."""
 
-    def __init__(self, session):
+    def __init__(self, session: Session) -> None:
         self.session = session
 
-    def exchange(self):
+    def exchange(self) -> Exchange:
         return self.session.exchange(INTERACTION_MODEL)
 
-    def read(self, path, fabric_filtered=True):
+    def read(self, path: tuple[int, ...], fabric_filtered: bool = True) -> typing.Any:
         exchange = self.exchange()
         request = {0: [tlv.Fields(enumerate(path, 2))], 3: fabric_filtered}
         chunks = [self._ask(exchange, READ, tlv.encode(request | _REVISION))]
@@ -69,13 +82,18 @@ class Client:
             _check(first[0][1])
         return first[1][2] + [item[1][2] for item in items] if items else first[1][2]
 
-    def write(self, path, value):
+    def write(self, path: tuple[int | None, ...], value: typing.Any) -> None:
         exchange = self.exchange()
         response = self._ask(exchange, WRITE, write_request(path, value))
         exchange.finish()
         _check(response[0][0][1])
 
-    def invoke(self, path, fields=None, timed=False):
+    def invoke(
+        self,
+        path: tuple[int | None, ...],
+        fields: dict[int, typing.Any] | None = None,
+        timed: bool = False,
+    ) -> typing.Any:
         """Returns the fields of the response, or None for a plain success."""
         exchange = self.exchange()
         if timed:
@@ -85,7 +103,7 @@ class Client:
         return response[0][1] if 0 in response else _check(response[1][1])
 
     @staticmethod
-    def _ask(exchange, opcode, payload):
+    def _ask(exchange: Exchange, opcode: int, payload: bytes) -> typing.Any:
         answer = exchange.request(opcode, payload)
         fields = tlv.decode(answer.payload)
         if answer.opcode == STATUS_RESPONSE and fields[0] != 0:
@@ -94,7 +112,7 @@ class Client:
         return fields
 
 
-def path(parts, first_tag=2, **extra):
+def path(parts: typing.Iterable[int | None], first_tag: int = 2, **extra: typing.Any) -> tlv.Fields:
     """A path in a read or subscribe request, with the fields of `extra` after its parts."""
     fields = tlv.Fields(pair for pair in enumerate(parts, first_tag) if pair[1] is not None)
     return tlv.Fields(fields + list(extra.values()))
@@ -103,9 +121,17 @@ def path(parts, first_tag=2, **extra):
 class Subscription:
     """A client's subscription. Events are given as a path and whether they are urgent."""
 
-    def __init__(self, client, attributes=(), events=(), floor=0, ceiling=60, keep=True):
+    def __init__(
+        self,
+        client: Client,
+        attributes: typing.Iterable[tuple[int | None, ...]] = (),
+        events: typing.Iterable[tuple[typing.Any, ...]] = (),
+        floor: int = 0,
+        ceiling: int = 60,
+        keep: bool = True,
+    ) -> None:
         self._session = client.session
-        request = {0: keep, 1: floor, 2: ceiling, 7: True}
+        request: dict[int, typing.Any] = {0: keep, 1: floor, 2: ceiling, 7: True}
         request[3] = [path(parts) for parts in attributes]
         request[4] = [path(parts, 1, urgent=(4, urgent)) for *parts, urgent in events]
         exchange = client.exchange()
@@ -116,7 +142,7 @@ class Subscription:
         assert answer.opcode == SUBSCRIBE_RESPONSE
         self.id = tlv.decode(answer.payload)[0]
 
-    def next(self, timeout_ms=1000, status=Status.SUCCESS):
+    def next(self, timeout_ms: int = 1000, status: int = Status.SUCCESS) -> typing.Any:
         """Takes and answers the next report."""
         message = self._session.peer.wait_for(self._take, timeout_ms)
         fields = tlv.decode(message.payload)
@@ -130,14 +156,14 @@ class Subscription:
         self._session.peer.send(self._session.seal(head + payload))
         return fields
 
-    def is_silent(self, ms):
+    def is_silent(self, ms: int) -> bool:
         try:
             self.next(ms)
         except Silence:
             return True
         return False
 
-    def _take(self):
+    def _take(self) -> Message | None:
         inbox = self._session.peer.inbox
         for packet in inbox:
             message = self._session.open(packet)

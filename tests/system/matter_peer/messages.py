@@ -9,6 +9,9 @@ from cryptography.hazmat.primitives.ciphers.aead import AESCCM
 
 from . import crypto
 
+if typing.TYPE_CHECKING:
+    from .peer import Peer
+
 SECURE_CHANNEL, INTERACTION_MODEL = 0, 1
 ACKNOWLEDGEMENT = 0x10
 
@@ -29,14 +32,22 @@ class Message(typing.NamedTuple):
     payload: bytes
 
 
-def _nonce(header, sender):
+def _nonce(header: bytes, sender: int) -> bytes:
     return header[3:8] + struct.pack("<Q", sender)
 
 
 class Session:
     """Our end of a session. Without keys it is unsecured, and `node` is the name that we go by."""
 
-    def __init__(self, peer, node, local_id=0, remote_id=0, remote_node=0, keys=b""):
+    def __init__(
+        self,
+        peer: "Peer",
+        node: int,
+        local_id: int = 0,
+        remote_id: int = 0,
+        remote_node: int = 0,
+        keys: bytes = b"",
+    ) -> None:
         self.peer = peer
         self.node, self.remote_node = node, remote_node
         self.local_id, self.remote_id = local_id, remote_id
@@ -44,17 +55,17 @@ class Session:
         self.keys = keys
         self._exchange_ids = itertools.count(1)
 
-    def exchange(self, protocol):
+    def exchange(self, protocol: int) -> "Exchange":
         return Exchange(self, protocol, next(self._exchange_ids))
 
-    def seal(self, body):
+    def seal(self, body: bytes) -> bytes:
         self.counter += 1
         if not self.keys:
             return struct.pack("<BHBIQ", _HAS_SOURCE, 0, 0, self.counter, self.node) + body
         header = struct.pack("<BHBI", 0, self.remote_id, 0, self.counter)
         return header + AESCCM(self.keys[:16]).encrypt(_nonce(header, self.node), body, header)
 
-    def open(self, packet):
+    def open(self, packet: bytes) -> Message | None:
         """The packet's message, or None if it belongs to another session."""
         flags, session_id, _, counter = struct.unpack_from("<BHBI", packet)
         if session_id != self.local_id:
@@ -69,20 +80,21 @@ class Session:
 
         flags, opcode, exchange = struct.unpack_from("<BBH", body)
         if flags & _ACKNOWLEDGES:
-            return Message(counter, exchange, opcode, *struct.unpack_from("<I", body, 6), body[10:])
+            (acknowledged,) = struct.unpack_from("<I", body, 6)
+            return Message(counter, exchange, opcode, acknowledged, body[10:])
         return Message(counter, exchange, opcode, None, body[6:])
 
 
 class Exchange:
     """One that we begin. The air loses nothing here, so only a test sends anything twice."""
 
-    def __init__(self, session, protocol, exchange_id):
+    def __init__(self, session: Session, protocol: int, exchange_id: int) -> None:
         self.session = session
         self.protocol = protocol
         self.id = exchange_id
-        self._last_received = None
+        self._last_received: int | None = None
 
-    def packet(self, opcode, payload=b""):
+    def packet(self, opcode: int, payload: bytes = b"") -> bytes:
         bare = opcode == ACKNOWLEDGEMENT and not payload
         flags = _INITIATOR | (0 if bare else _RELIABLE)
         acknowledged = b""
@@ -93,10 +105,10 @@ class Exchange:
         header = struct.pack("<BBHH", flags, opcode, self.id, protocol)
         return self.session.seal(header + acknowledged + payload)
 
-    def send(self, opcode, payload=b""):
+    def send(self, opcode: int, payload: bytes = b"") -> None:
         self.session.peer.send(self.packet(opcode, payload))
 
-    def arrivals(self):
+    def arrivals(self) -> list[Message]:
         """Takes what has come for this exchange, acknowledgements and repetitions included."""
         inbox = self.session.peer.inbox
         opened = [(packet, self.session.open(packet)) for packet in inbox]
@@ -105,8 +117,8 @@ class Exchange:
             inbox.remove(packet)
         return [message for _, message in ours]
 
-    def receive(self, timeout_ms=15000):
-        def fresh():
+    def receive(self, timeout_ms: int = 15000) -> Message:
+        def fresh() -> Message | None:
             news = (m for m in self.arrivals() if m.counter != self._last_received)
             return next((m for m in news if m.opcode != ACKNOWLEDGEMENT), None)
 
@@ -114,15 +126,23 @@ class Exchange:
         self._last_received = message.counter
         return message
 
-    def request(self, opcode, payload):
+    def request(self, opcode: int, payload: bytes) -> Message:
         self.send(opcode, payload)
         return self.receive()
 
-    def finish(self):
+    def finish(self) -> None:
         self.send(ACKNOWLEDGEMENT)
 
 
-def group_packet(key, group, sender, counter, opcode, payload, private=False):
+def group_packet(
+    key: bytes,
+    group: int,
+    sender: int,
+    counter: int,
+    opcode: int,
+    payload: bytes,
+    private: bool = False,
+) -> bytes:
     """A message of the interaction model to a group, under that group's operational key."""
     session_id = crypto.kdf(key, b"", b"GroupKeyHash", 2)
     security = _GROUP_SESSION | (_PRIVATE if private else 0)

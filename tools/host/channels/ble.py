@@ -61,7 +61,7 @@ class Pairing(enum.IntEnum):
 
 class Characteristic(NamedTuple):
     service: Service
-    index: int
+    index: int  # type: ignore[assignment]  # the field hides tuple.index, which nobody needs
     uuid: str
 
 
@@ -103,17 +103,25 @@ class Status(NamedTuple):
     address: str = ""
 
 
-def encode(source, frame_type, command, data=b"", service=0, result=1, data_size=None):
+def encode(
+    source: int,
+    frame_type: int,
+    command: int,
+    data: bytes = b"",
+    service: int = 0,
+    result: int = 1,
+    data_size: int | None = None,
+) -> bytes:
     size = len(data) if data_size is None else data_size
     return HEADER.pack(source, frame_type, command, service, result, size) + data
 
 
-def pack(*entries):
+def pack(*entries: tuple[int, bytes]) -> bytes:
     """A pack of values, from pairs of a characteristic's index and its value."""
     return bytes([len(entries)]) + b"".join(bytes([i, len(value)]) + value for i, value in entries)
 
 
-def _status(data):
+def _status(data: bytes) -> Status:
     state, pairing, address = _STATUS.unpack(data)
     return Status(State(state), Pairing(pairing), address.rstrip(b"\0").decode())
 
@@ -123,7 +131,7 @@ class Ble(Channel):
 
     ID = ChannelId.BLE
 
-    def start(self):
+    def start(self) -> None:
         """Initialises the system and the five services, and enables advertising."""
         replies = [self.command(Command.INIT)]
         replies += [self.init_service(service) for service in Service]
@@ -131,42 +139,50 @@ class Ble(Channel):
         if not all(reply.result for reply in replies):
             raise ValueError(f"the start has failed: {replies}")
 
-    def command(self, command, data=b""):
+    def command(self, command: Command, data: bytes = b"") -> Reply:
         self.send(encode(Source.SYSTEM, Type.REQUEST, command, data))
         return self.reply(Source.SYSTEM, command)
 
-    def status(self):
+    def status(self) -> Status:
         return _status(self.command(Command.GET_STATUS).data)
 
-    def report(self, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def report(self, timeout_ms: int = DEFAULT_TIMEOUT_MS) -> Status:
         """The next status report, waiting for it if need be."""
         _, data = self._wait(Source.SYSTEM, Type.REQUEST, Command.SET_STATUS, 0, timeout_ms)
         return _status(data)
 
-    def init_service(self, service):
+    def init_service(self, service: Service) -> Reply:
         values = [(c.index, value) for c, value in FIRST_VALUES.items() if c.service == service]
         return self.request(service, ServiceCommand.INIT, pack(*values))
 
-    def request(self, service, command, data):
+    def request(self, service: Service, command: ServiceCommand, data: bytes) -> Reply:
         self.send(encode(Source.SERVICE, Type.REQUEST, command, data, service))
         return self.reply(Source.SERVICE, command, service)
 
-    def update(self, characteristic, value):
+    def update(self, characteristic: Characteristic, value: bytes) -> Reply:
         self.begin_update(characteristic, value)
         return self.update_reply(characteristic)
 
-    def begin_update(self, characteristic, value):
+    def begin_update(self, characteristic: Characteristic, value: bytes) -> None:
         service, index, _ = characteristic
         data = pack((index, value))
         self.send(encode(Source.SERVICE, Type.REQUEST, ServiceCommand.UPDATE, data, service))
 
-    def update_reply(self, characteristic, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def update_reply(
+        self, characteristic: Characteristic, timeout_ms: int = DEFAULT_TIMEOUT_MS
+    ) -> Reply:
         return self.reply(Source.SERVICE, ServiceCommand.UPDATE, characteristic.service, timeout_ms)
 
-    def reply(self, source, command, service=0, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def reply(
+        self,
+        source: Source,
+        command: int,
+        service: int = 0,
+        timeout_ms: int = DEFAULT_TIMEOUT_MS,
+    ) -> Reply:
         return self._wait(source, Type.RESPONSE, command, service, timeout_ms)
 
-    def written(self, characteristic):
+    def written(self, characteristic: Characteristic) -> bytes:
         """The next value that the phone has written, which must be for that characteristic."""
         service, index, _ = characteristic
         result, data = self._wait(Source.SERVICE, Type.REQUEST, ServiceCommand.UPDATE, service)
@@ -174,17 +190,24 @@ class Ble(Channel):
             raise ValueError(f"unexpected pack: {data.hex()}")
         return data[3:]
 
-    def confirm(self, characteristic):
+    def confirm(self, characteristic: Characteristic) -> None:
         """Lets the phone's write be answered."""
         service, index, _ = characteristic
         data = bytes([1, index])
         self.send(encode(Source.SERVICE, Type.RESPONSE, ServiceCommand.UPDATE, data, service))
 
-    def _wait(self, source, frame_type, command, service, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def _wait(
+        self,
+        source: Source,
+        frame_type: Type,
+        command: int,
+        service: int,
+        timeout_ms: int = DEFAULT_TIMEOUT_MS,
+    ) -> Reply:
         """Takes the first message of that kind, and leaves the others where they are."""
         messages = self.device.link.received[self.ID]
         kind = (source, frame_type, command, service)
-        message = self.device.wait_for(
+        message: bytes = self.device.wait_for(
             lambda: next((m for m in messages if HEADER.unpack_from(m)[:4] == kind), None),
             timeout_ms,
             f"the BLE message {kind}",

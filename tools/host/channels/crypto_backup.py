@@ -29,35 +29,35 @@ class Refused(Exception):
 class CryptoBackup(Channel):
     ID = ChannelId.CRYPTO_BACKUP
 
-    def read(self):
+    def read(self) -> bytes:
         """The whole area."""
         self._require(Command.READ)
         return b"".join(self._read_block() for _ in range(AREA_SIZE // BLOCK_SIZE))
 
-    def write(self, address, data):
+    def write(self, address: int, data: bytes) -> None:
         """Programs any number of bytes. That can only clear bits."""
         for start in range(0, len(data), BLOCK_SIZE):
             self._require(Command.WRITE, address + start, data[start : start + BLOCK_SIZE])
 
-    def wipe(self):
+    def wipe(self) -> None:
         self._require(Command.WIPE)
 
-    def restore(self, area):
+    def restore(self, area: bytes) -> None:
         """Puts back what `read` gave."""
         self.wipe()
         self.write(0, area)
 
-    def exchange(self, message):
+    def exchange(self, message: bytes) -> Command:
         """Sends a message as it is, and returns the command of the answer."""
         self.send(message)
         return Command(MESSAGE.unpack(self.receive())[0])
 
-    def _require(self, command, address=0, data=b""):
+    def _require(self, command: Command, address: int = 0, data: bytes = b"") -> None:
         answer = self.exchange(MESSAGE.pack(command, address, len(data), data))
         if answer != Command.ACK:
             raise Refused(f"{command.name} was answered with {answer.name}")
 
-    def _read_block(self):
+    def _read_block(self) -> bytes:
         *header, data = MESSAGE.unpack(self.receive())
         if header != [Command.READ, 0, BLOCK_SIZE]:
             raise ValueError(f"not a block: {header}")

@@ -45,7 +45,7 @@ class EncoderEvent:
     delta: int
 
 
-def decode(data):
+def decode(data: bytes) -> ButtonEvent | SwitchEvent | EncoderEvent:
     source, value = struct.unpack("<Bx2s", data)
     if source == _BUTTON:
         return ButtonEvent(Button(value[0]), Action(value[1]))
@@ -59,6 +59,6 @@ def decode(data):
 class Input(Channel):
     ID = ChannelId.INPUT
 
-    def events(self):
+    def events(self) -> list[ButtonEvent | SwitchEvent | EncoderEvent]:
         """Takes the events that have arrived."""
         return [decode(data) for data in self.receive_all()]

@@ -9,6 +9,9 @@ from ..board import DEFAULT_TIMEOUT_MS
 from ..frame import ChannelId
 from . import Channel
 
+if typing.TYPE_CHECKING:
+    from ..device import Device
+
 FRAME_SIZE = 538
 
 _TYPE = struct.Struct("<H")
@@ -59,11 +62,13 @@ class Matter(Channel):
 
     ID = ChannelId.MATTER
 
-    def __init__(self, device):
+    def __init__(self, device: "Device") -> None:
         super().__init__(device)
-        self._reports = collections.deque()
+        self._reports: collections.deque[Report] = collections.deque()
 
-    def start(self, declaration, hardware_version=1, hardware_text="rev 1"):
+    def start(
+        self, declaration: bytes, hardware_version: int = 1, hardware_text: str = "rev 1"
+    ) -> tuple[bool, int]:
         """Starts the node, which must be done within 5 s of each boot.
 
         Takes the reports of its start, and returns whether the light is on and the fabric count.
@@ -74,59 +79,61 @@ class Matter(Channel):
         latest = dict(reports)
         return latest[FrameType.SWITCH_STATE], latest[FrameType.FABRIC_COUNT_UPDATE]
 
-    def initialize(self, declaration, hardware_version=1, hardware_text="rev 1"):
+    def initialize(
+        self, declaration: bytes, hardware_version: int = 1, hardware_text: str = "rev 1"
+    ) -> None:
         """Sends what `start` sends, without waiting."""
         text = hardware_text.encode()
         payload = _INITIALIZATION.pack(hardware_version, text, len(declaration), declaration)
         self.request(FrameType.INITIALIZATION, payload)
 
-    def switch(self, on):
+    def switch(self, on: bool) -> None:
         """Switches the light. The device reports it back if that changes anything."""
         self.request(FrameType.SWITCH_STATE, bytes([on]))
 
-    def set_startup_mode(self, mode):
+    def set_startup_mode(self, mode: StartupMode) -> None:
         self.request(FrameType.SWITCH_STARTUP_MODE, bytes([mode]))
 
-    def reset(self):
+    def reset(self) -> None:
         """Has the node leave every fabric and erase what it has stored."""
         self.request(FrameType.RESET)
 
-    def commission(self):
+    def commission(self) -> PairingCodes:
         """Opens the commissioning window for 15 minutes, and returns the PairingCodes."""
         self.request(FrameType.COMMISSION)
         return self.next(FrameType.PAIRING_CODES)
 
-    def request(self, frame_type, payload=b""):
+    def request(self, frame_type: FrameType, payload: bytes = b"") -> None:
         self.send((_TYPE.pack(frame_type) + payload).ljust(FRAME_SIZE, b"\0"))
 
-    def next(self, frame_type, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def next(self, frame_type: FrameType, timeout_ms: int = DEFAULT_TIMEOUT_MS) -> typing.Any:
         """Takes the oldest report of one type, waiting for it if need be, and returns its value."""
         report = self._await(frame_type, timeout_ms)
         self._reports.remove(report)
         return report.value
 
-    def reports(self):
+    def reports(self) -> list[Report]:
         """Takes every report that has arrived, without waiting."""
         reports = list(self._collect())
         self._reports.clear()
         return reports
 
-    def _take_through(self, frame_type, timeout_ms):
+    def _take_through(self, frame_type: FrameType, timeout_ms: int) -> list[Report]:
         count = self._reports.index(self._await(frame_type, timeout_ms)) + 1
         return [self._reports.popleft() for _ in range(count)]
 
-    def _await(self, frame_type, timeout_ms):
-        def oldest():
+    def _await(self, frame_type: FrameType, timeout_ms: int) -> Report:
+        def oldest() -> Report | None:
             return next((report for report in self._collect() if report.type == frame_type), None)
 
         return self.device.wait_for(oldest, timeout_ms, f"a {frame_type.name} frame")
 
-    def _collect(self):
+    def _collect(self) -> collections.deque[Report]:
         self._reports.extend(map(_decode, self.receive_all()))
         return self._reports
 
 
-def _decode(data):
+def _decode(data: bytes) -> Report:
     if len(data) != FRAME_SIZE:
         raise ValueError(f"a Matter frame of {len(data)} bytes")
     frame_type, payload = FrameType(*_TYPE.unpack_from(data)), data[_TYPE.size :]
@@ -135,10 +142,10 @@ def _decode(data):
         return Report(frame_type, PairingCodes(*codes))
     if any(payload[1:]):
         raise ValueError(f"stray bytes in a {frame_type.name} frame")
-    convert = {
+    converters: dict[FrameType, typing.Callable[[int], typing.Any]] = {
         FrameType.BACKEND_READY: lambda _: None,
         FrameType.SWITCH_STATE: {0: False, 1: True}.__getitem__,
         FrameType.COMMISSION_STATUS: CommissioningStatus,
         FrameType.FABRIC_COUNT_UPDATE: int,
-    }[frame_type]
-    return Report(frame_type, convert(payload[0]))
+    }
+    return Report(frame_type, converters[frame_type](payload[0]))

@@ -8,14 +8,14 @@ from . import Channel
 _PROPERTY = struct.Struct("<129s129sB")
 
 
-def _text(field):
+def _text(field: bytes) -> str:
     return field[: field.index(0)].decode()
 
 
 class SlInfo(Channel):
     ID = ChannelId.SL_INFO
 
-    def read(self):
+    def read(self) -> dict[str, str]:
         """Waits for the whole report, and returns its properties in order as a dictionary."""
         properties = {}
         is_last = False

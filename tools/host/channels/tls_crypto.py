@@ -21,7 +21,7 @@ class MessageType(enum.IntEnum):
 ERROR_MESSAGE = HEADER.pack(MessageType.ERROR, 0, 0, b"")
 
 
-def encode(message_type, slot, data=b"", pad=b""):
+def encode(message_type: int, slot: int, data: bytes = b"", pad: bytes = b"") -> bytes:
     return HEADER.pack(message_type, len(data), slot, pad) + data
 
 
@@ -30,15 +30,17 @@ class TlsCrypto(Channel):
 
     ID = ChannelId.TLS_CRYPTO
 
-    def sign(self, slot, data):
+    def sign(self, slot: int, data: bytes) -> bytes | None:
         """The DER signature, by ECDSA with SHA-256, of `data` under the slot's key."""
         return self._request(MessageType.SIGN_REQUEST, MessageType.SIGN_RESPONSE, slot, data)
 
-    def certificate(self, slot):
+    def certificate(self, slot: int) -> bytes | None:
         """The slot's certificate in DER."""
         return self._request(MessageType.CERT_REQUEST, MessageType.CERT_RESPONSE, slot, b"")
 
-    def _request(self, request, response, slot, data):
+    def _request(
+        self, request: MessageType, response: MessageType, slot: int, data: bytes
+    ) -> bytes | None:
         self.send(encode(request, slot, data))
         message = self.receive()
         if message == ERROR_MESSAGE:

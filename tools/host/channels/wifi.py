@@ -8,6 +8,11 @@ import typing
 from ..frame import ChannelId
 from . import Channel
 
+if typing.TYPE_CHECKING:
+    from ..device import Device
+
+_T = typing.TypeVar("_T")
+
 RESPONSE_SIZE = 1016
 
 # Three joins that fail, or one that succeeds and then waits for its address, take less than this.
@@ -78,7 +83,7 @@ class Report(typing.NamedTuple):
 class WifiError(Exception):
     """The device answered a request with a status other than OK."""
 
-    def __init__(self, status):
+    def __init__(self, status: Status) -> None:
         super().__init__(status.name)
         self.status = status
 
@@ -88,16 +93,16 @@ class Wifi(Channel):
 
     ID = ChannelId.WIFI_CONTROL
 
-    def __init__(self, device):
+    def __init__(self, device: "Device") -> None:
         super().__init__(device)
-        self._responses = collections.deque()
-        self._reports = collections.deque()
+        self._responses: collections.deque[Response] = collections.deque()
+        self._reports: collections.deque[Report] = collections.deque()
 
-    def init(self):
+    def init(self) -> bytes:
         """The station's MAC address."""
         return self._call(Request.INIT)[:6]
 
-    def scan(self):
+    def scan(self) -> list[Network]:
         """The networks within reach."""
         body = self._call(Request.SCAN)
         entries = _NETWORK.iter_unpack(body[: body[_NETWORK_COUNT_OFFSET] * _NETWORK.size])
@@ -106,30 +111,36 @@ class Wifi(Channel):
             for ssid, security, level in entries
         ]
 
-    def connect(self, ssid, security=Security.OPEN, passphrase=""):
+    def connect(self, ssid: str, security: Security = Security.OPEN, passphrase: str = "") -> None:
         self._call(Request.CONNECT, ssid, security, passphrase)
 
-    def disconnect(self):
+    def disconnect(self) -> None:
         self._call(Request.DISCONNECT)
 
-    def request(self, request, ssid="", security=Security.OPEN, passphrase=""):
+    def request(
+        self,
+        request: int,
+        ssid: str = "",
+        security: Security = Security.OPEN,
+        passphrase: str = "",
+    ) -> None:
         """Sends a request without waiting for its response."""
         self.send(_REQUEST.pack(request, ssid.encode(), passphrase.encode(), security))
 
-    def response(self, timeout_ms=_REQUEST_TIMEOUT_MS):
+    def response(self, timeout_ms: int = _REQUEST_TIMEOUT_MS) -> Response:
         """The next response to a request, waiting for it if need be."""
         return self._next(self._responses, timeout_ms, "a Wi-Fi response")
 
-    def report(self, timeout_ms=_REQUEST_TIMEOUT_MS):
+    def report(self, timeout_ms: int = _REQUEST_TIMEOUT_MS) -> Report:
         """The next link report, waiting for it if need be."""
         return self._next(self._reports, timeout_ms, "a link report")
 
-    def reports(self):
+    def reports(self) -> list[Report]:
         """Every link report that has arrived, without waiting."""
         self._sort_arrivals()
         return [self._reports.popleft() for _ in range(len(self._reports))]
 
-    def _call(self, request, *arguments):
+    def _call(self, request: Request, *arguments: typing.Any) -> bytes:
         self.request(request, *arguments)
         response = self.response()
         if response.type != request:
@@ -138,14 +149,14 @@ class Wifi(Channel):
             raise WifiError(response.status)
         return response.body
 
-    def _next(self, queue, timeout_ms, what):
-        def arrived():
+    def _next(self, queue: collections.deque[_T], timeout_ms: int, what: str) -> _T:
+        def arrived() -> collections.deque[_T]:
             self._sort_arrivals()
             return queue
 
         return self.device.wait_for(arrived, timeout_ms, what).popleft()
 
-    def _sort_arrivals(self):
+    def _sort_arrivals(self) -> None:
         for data in self.receive_all():
             if len(data) != RESPONSE_SIZE:
                 raise ValueError(f"a Wi-Fi response of {len(data)} bytes")
