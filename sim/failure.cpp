@@ -124,6 +124,7 @@ bool can_fail(std::string_view function) {
 struct Failure {
     uint32_t status;
     int64_t times;
+    int64_t spared; ///< The calls that succeed before the first that fails.
 };
 
 std::map<std::string, Failure, std::less<>> failures;
@@ -132,13 +133,14 @@ Reply fail(Arguments& arguments) {
     const std::optional function = arguments.word();
     const std::optional status = arguments.number(INT32_MIN, UINT32_MAX);
     const std::optional times = arguments.done() ? 1 : arguments.number(0, UINT32_MAX);
-    if(!function || !status || !times || !arguments.done()) return Reply::usage();
+    const std::optional spared = arguments.done() ? 0 : arguments.number(0, UINT32_MAX);
+    if(!function || !status || !times || !spared || !arguments.done()) return Reply::usage();
     if(!can_fail(*function)) return Reply::error("no such function");
-    failures[std::string(*function)] = {static_cast<uint32_t>(*status), *times};
+    failures[std::string(*function)] = {static_cast<uint32_t>(*status), *times, *spared};
     return Reply::ok();
 }
 
-const Command kFail("fail FUNCTION STATUS [TIMES]", fail);
+const Command kFail("fail FUNCTION STATUS [TIMES [AFTER]]", fail);
 
 } // namespace
 
@@ -147,6 +149,10 @@ std::optional<uint32_t> take_failure(std::string_view function) {
     if(!can_fail(function)) board::fail("fail does not know the function " + std::string(function));
     const auto found = failures.find(function);
     if(found == failures.end() || found->second.times == 0) return std::nullopt;
+    if(found->second.spared > 0) {
+        --found->second.spared;
+        return std::nullopt;
+    }
     --found->second.times;
     return found->second.status;
 }

@@ -185,16 +185,20 @@ def test_a_reset_a_burst_a_flood_and_a_wifi_change_together_leave_the_node_servi
         commissioner.add_second_fabric(peer, admin, Authority(fabric_id))
     settle(node.host)
 
+    # Each comes once those before it have taken what they can of the queue, so that the flood and
+    # the Wi-Fi change find it at its fullest.
     keep_busy(node.host)
-    node.wifi.request(Request.DISCONNECT)
     node.host.reset()
     node.host.request(FrameType.COMMISSION)
     for _ in range(80):
         node.host.switch(True)
+    device.run(450)
     for _ in range(100):
         for port in (5540, 5353):
             air.send(packets.udp(port, port, bytes(100)))
         device.run(2)
+    node.wifi.request(Request.DISCONNECT)
+    device.run(100)
     device.command("cts free")
 
     assert [node.host.next(FrameType.FABRIC_COUNT_UPDATE) for _ in range(5)] == [4, 3, 2, 1, 0]

@@ -196,6 +196,18 @@ TEST_F(MatterStorage, AFailureOfTheFlashChangesNothing) {
     EXPECT_EQ(stored(kFirstSlot + 1), std::nullopt);
 }
 
+// The value is written before the map, so the map's failure is the one that has to undo it.
+TEST_F(MatterStorage, ANewKeyWhoseMapIsNotSavedIsNotStored) {
+    init_stack();
+    harness::command("fail nvm3_writeData 7 1 1");
+    EXPECT_EQ(put("label", "one"), Error::kInternal);
+    EXPECT_EQ(get("label"), std::nullopt);
+
+    ASSERT_OK(put("label", "two"));
+    cut_power();
+    EXPECT_EQ(get("label"), "two");
+}
+
 TEST_F(MatterStorage, PowerCutsLoseNothingThatWasStored) {
     // The loop does not run, so the map is saved only when the store or the test says so.
     init_stack();

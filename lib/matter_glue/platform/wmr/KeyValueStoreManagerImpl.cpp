@@ -121,9 +121,12 @@ CHIP_ERROR KeyValueStoreManagerImpl::_Put(const char* key, const void* value, si
     EntryOf(slot) = hash;
     ScheduleKeyMapSave();
     // The caller may answer a peer as soon as this returns, and a slot that the saved map does not
-    // lead to is erased at the next start. A key that was there already has its saved entry. If
-    // this save fails, the scheduled one tries again.
-    return isNew ? ForceKeyMapSave() : Error::kNone;
+    // lead to is erased at the next start. A key that was there already has its saved entry.
+    if(!isNew) return Error::kNone;
+    const CHIP_ERROR saved = ForceKeyMapSave();
+    // Else a retry would find the key, take it for one that is saved, and be answered unsaved.
+    if(Failed(saved)) EntryOf(slot) = kFree;
+    return saved;
 }
 
 CHIP_ERROR KeyValueStoreManagerImpl::_Delete(const char* key) {
