@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 
 #include "applications/services/ble/ble_i.h"
 #include "lib/kova/core/check.h"
@@ -74,8 +75,12 @@ void ble_event_loop_msg_queue_handler(KovaEventLoopObject* object, void* context
     ble_check_invoke_service_process_result(ble, *service, ble_service_process(*service));
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<Ble> instance;
+
 Ble* ble_alloc() {
-    auto* ble = new Ble;
+    kova_check(!instance);
+    Ble* const ble = &instance.emplace();
     kova_event_loop_set_custom_event_callback(ble->event_loop, ble_custom_event_callback, ble);
     kova_event_loop_subscribe_message_queue(ble->event_loop, ble->message_queue.handle(),
                                             KovaEventLoopEventIn, ble_event_loop_msg_queue_handler,

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "applications/services/intercom/intercom.h"
 #include "applications/services/status_lights/status_lights.h"
@@ -141,8 +142,12 @@ void status_lights_event_callback(uint32_t events, void* context) {
     }
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<StatusLights> status_lights;
+
 StatusLights* status_lights_alloc() {
-    auto* instance = new StatusLights;
+    kova_check(!status_lights);
+    StatusLights* const instance = &status_lights.emplace();
     kova_event_loop_set_custom_event_callback(instance->event_loop, status_lights_event_callback,
                                               instance);
     kova_event_loop_subscribe_message_queue(instance->event_loop, instance->command_queue.handle(),

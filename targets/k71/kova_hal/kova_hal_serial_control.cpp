@@ -1,6 +1,7 @@
 #include "targets/k71/kova_hal/kova_hal_serial_control.h"
 
 #include <iterator>
+#include <optional>
 
 #include "lib/kova/core/api_lock.h"
 #include "lib/kova/core/check.h"
@@ -42,7 +43,8 @@ struct KovaHalSerialControl {
     KovaHalSerialHandle* log_serial = nullptr;
 };
 
-KovaHalSerialControl* kova_hal_serial_control;
+/// Built at the driver's start, it lives until the power goes.
+constinit std::optional<KovaHalSerialControl> kova_hal_serial_control;
 
 void write_log(const uint8_t* data, size_t size, void* context) {
     kova_hal_serial_tx(static_cast<KovaHalSerialHandle*>(context), data, size, KovaWaitForever);
@@ -137,7 +139,7 @@ int32_t serve_requests(void*) {
 
 void kova_hal_serial_control_init() {
     kova_check(!kova_hal_serial_control);
-    kova_hal_serial_control = new KovaHalSerialControl;
+    kova_hal_serial_control.emplace();
 
     KovaThread*& thread = kova_hal_serial_control->thread;
     thread = kova_thread_alloc_service("SerialControlDriver", kStackSize, serve_requests, nullptr);

@@ -16,6 +16,9 @@ namespace {
 /// Set by a laboratory command, on any thread.
 constinit std::atomic<bool> radio_given_up = false;
 
+/// Built by the first `ble_worker_init`, it lives until the power goes.
+constinit std::optional<BleWorker> worker_storage;
+
 constexpr auto& TAG = kBleWorkerTag;
 
 constexpr uint32_t kStackSize = 3072;
@@ -175,7 +178,9 @@ bool ble_worker_has_radio() {
 void ble_worker_init(BleConnectionStateChanged callback, void* context) {
     kova_assert(callback && context && !ble_worker_exists());
 
-    auto* worker = ble_worker_instance = new BleWorker{callback, context};
+    BleWorker* const worker = ble_worker_instance = &worker_storage.emplace();
+    worker->on_connection_changed_cb = callback;
+    worker->on_connection_changed_ctx = context;
     worker->thread =
         kova_thread_alloc_ex("BleWorker", kStackSize, ble_worker_thread_callback, worker);
     ble_advertise_set_name(worker->advertise, kDeviceName);
