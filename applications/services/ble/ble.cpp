@@ -4,6 +4,7 @@
 #include "applications/services/ble/ble_i.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
+#include "lib/kova/core/mutex.h"
 #include "lib/kova/core/record.h"
 #include "lib/toolbox_k71/wire.h"
 
@@ -50,9 +51,8 @@ void ble_custom_event_callback(uint32_t events, void* context) {
     auto* ble = static_cast<Ble*>(context);
     if(!(events & BleEventTypeFrameReceived)) return;
 
-    if(kova_mutex_acquire(ble->ble_lock, kLockTimeout) == KovaStatusOk) {
+    if(const kova::TimedLockGuard lock{ble->ble_lock, kLockTimeout}; lock.locked()) {
         ble_command_engine_run(ble->engine, &ble->mailbox, ble);
-        kova_mutex_release(ble->ble_lock);
     } else {
         KOVA_LOG_W(kBleTag, "Unable to lock BLE");
     }

@@ -44,4 +44,34 @@ private:
     KovaMutex* mutex_;
 };
 
+/// Holds a mutex for its lifetime if it came within the time-out, which `locked()` tells:
+///
+///     if(const kova::TimedLockGuard lock{mutex, 100}; lock.locked()) ...
+class [[nodiscard]] TimedLockGuard {
+public:
+    TimedLockGuard(KovaMutex* mutex, KovaWait timeout);
+    ~TimedLockGuard();
+
+    TimedLockGuard(const TimedLockGuard&) = delete;
+    TimedLockGuard& operator=(const TimedLockGuard&) = delete;
+
+    bool locked() const { return mutex_ != nullptr; }
+
+private:
+    KovaMutex* mutex_; ///< Null if it was not taken.
+};
+
+/// Lets go of a mutex that the caller holds, for its lifetime, and then waits to take it back.
+class [[nodiscard]] Unlocked {
+public:
+    explicit Unlocked(KovaMutex* mutex);
+    ~Unlocked();
+
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    KovaMutex* mutex_;
+};
+
 } // namespace kova

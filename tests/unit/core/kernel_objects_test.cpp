@@ -38,6 +38,38 @@ TEST(Mutex, ANormalOneDoesNotNestAndInterruptsAreRefused) {
     });
 }
 
+TEST(Mutex, ATimedGuardTellsWhetherItGotTheMutexInTime) {
+    const kova::Owned<KovaMutex> mutex{kova_mutex_alloc(KovaMutexTypeNormal)};
+    {
+        const kova::LockGuard held{mutex};
+        const harness::Thread other([&] {
+            const kova::TimedLockGuard lock{mutex.get(), 5};
+            EXPECT_FALSE(lock.locked());
+        });
+    }
+    {
+        const kova::TimedLockGuard lock{mutex.get(), 0};
+        EXPECT_TRUE(lock.locked());
+        EXPECT_EQ(kova_mutex_get_owner(mutex.get()), kova_thread_get_current_id());
+    }
+    EXPECT_EQ(kova_mutex_get_owner(mutex.get()), nullptr);
+}
+
+TEST(Mutex, AnUnlockedScopeLetsOthersInAndTakesTheMutexBack) {
+    const kova::Owned<KovaMutex> mutex{kova_mutex_alloc(KovaMutexTypeNormal)};
+    EXPECT_CRASH(kova::Unlocked{mutex.get()}, "kova_check failed");
+    const kova::LockGuard lock{mutex};
+    {
+        const kova::Unlocked unlocked{mutex.get()};
+        EXPECT_EQ(kova_mutex_get_owner(mutex.get()), nullptr);
+        const harness::Thread other([&] {
+            const kova::TimedLockGuard inner{mutex.get(), 0};
+            EXPECT_TRUE(inner.locked());
+        });
+    }
+    EXPECT_EQ(kova_mutex_get_owner(mutex.get()), kova_thread_get_current_id());
+}
+
 TEST(Semaphore, CountsWithinItsLimitsInThreadsAndInterrupts) {
     const kova::Owned<KovaSemaphore> owner{kova_semaphore_alloc(2, 1)};
     KovaSemaphore* const semaphore = owner.get();
