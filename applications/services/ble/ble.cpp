@@ -56,7 +56,8 @@ void ble_custom_event_callback(uint32_t events, void* context) {
     } else {
         KOVA_LOG_W(kBleTag, "Unable to lock BLE");
     }
-    kova_semaphore_release(ble->mailbox_lock);
+    // The receive thread took it to fill the mailbox, so this give is the one that it waits for.
+    kova_check(kova_semaphore_release(ble->mailbox_lock) == KovaStatusOk);
 }
 
 void ble_check_invoke_service_process_result(Ble* ble, BleServiceObject* service, bool result) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "applications/services/cli_commands_common/cli_commands_common.h"
+#include "lib/kova/core/check.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
 
@@ -55,11 +56,11 @@ void show_log(PipeSide* pipe) {
     // From here on the handler is the pipe's only writer.
     LogViewer viewer{pipe};
     const KovaLogHandler handler{cli_command_log_tx_callback, &viewer};
-    kova_log_add_handler(handler);
+    kova_check(kova_log_add_handler(handler));
     while(!cli_is_pipe_broken_or_is_etx_next_char(pipe)) {
         kova_delay_ms(kPollMs);
     }
-    kova_log_remove_handler(handler);
+    kova_check(kova_log_remove_handler(handler));
 }
 
 } // namespace

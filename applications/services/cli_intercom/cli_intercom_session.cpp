@@ -48,7 +48,8 @@ bool send_output(CliIntercom* instance, bool to_the_end = false) {
 int32_t cli_intercom_tx_worker(void* context) {
     auto* const instance = static_cast<CliIntercom*>(context);
     while(!instance->tx_shutdown) {
-        kova_semaphore_acquire(instance->tx_data_available, kTxPollTimeout);
+        // On a time-out the output is looked at all the same, as a poll.
+        (void)kova_semaphore_acquire(instance->tx_data_available, kTxPollTimeout);
         if(send_output(instance)) continue;
 
         if(!instance->tx_shutdown) {
@@ -68,7 +69,8 @@ int32_t cli_intercom_tx_worker(void* context) {
 }
 
 void wake_transmitter(CliIntercom* instance) {
-    kova_semaphore_release(instance->tx_data_available);
+    // Given already if the transmitter has yet to wake for an earlier call.
+    (void)kova_semaphore_release(instance->tx_data_available);
 }
 
 template <void (*handler)(CliIntercom*)>

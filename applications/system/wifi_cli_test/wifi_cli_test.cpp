@@ -112,7 +112,8 @@ sl_status_t scan_callback_handler(SlWifiEvent event, const void* data, uint32_t 
         std::memcpy(&scan.results, data, std::min<size_t>(size, sizeof(scan.results)));
         scan.results.count = std::min<uint32_t>(scan.results.count, scan.results.entries.size());
     }
-    kova_semaphore_release(scan.scan_results_complete.get());
+    // A repeated report finds it given already.
+    (void)kova_semaphore_release(scan.scan_results_complete.get());
     return kSlStatusOk;
 }
 

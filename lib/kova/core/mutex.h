@@ -18,12 +18,12 @@ template <>
 struct kova::Free<KovaMutex> : kova::FreeWith<kova_mutex_free> {};
 
 /// Fails with ErrorResource (time-out 0), ErrorTimeout, or ErrorISR in an interrupt.
-KovaStatus kova_mutex_acquire(KovaMutex* mutex, KovaWait timeout);
+[[nodiscard]] KovaStatus kova_mutex_acquire(KovaMutex* mutex, KovaWait timeout);
 
 /// The mutex passes straight to the most urgent waiter, even if the caller is more urgent still.
 /// Only the holder may release a normal mutex. Fails with ErrorResource if the mutex is free, or
 /// recursive and another thread's, and with ErrorISR in an interrupt.
-KovaStatus kova_mutex_release(KovaMutex* mutex);
+[[nodiscard]] KovaStatus kova_mutex_release(KovaMutex* mutex);
 
 /// The holder, or null. Safe in interrupts.
 KovaThreadId kova_mutex_get_owner(const KovaMutex* mutex);

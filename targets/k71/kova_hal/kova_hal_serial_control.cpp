@@ -54,14 +54,14 @@ void write_log(const uint8_t* data, size_t size, void* context) {
 void kova_hal_serial_control_log_set_handle(KovaHalSerialHandle* handle) {
     KovaHalSerialControl& control = *kova_hal_serial_control;
     if(control.log_serial) {
-        kova_log_remove_handler(control.log_handler);
+        kova_check(kova_log_remove_handler(control.log_handler));
         kova_hal_serial_deinit(control.log_serial);
     }
     control.log_serial = handle;
     if(handle) {
         kova_hal_serial_init(handle, control.log_config_serial_baud_rate);
         control.log_handler = {write_log, handle};
-        kova_log_add_port_handler(control.log_handler);
+        kova_check(kova_log_add_port_handler(control.log_handler));
     }
 }
 

@@ -216,8 +216,9 @@ void ble_worker_stop() {
     if(worker->state == BleWorkerStateIdle) return;
 
     kova_event_flag_set(worker->flags, kBleFlagExit);
-    // The thread may be waiting for a confirmation, which only our caller could bring.
-    kova_semaphore_release(worker->receive_sem);
+    // The thread may be waiting for a confirmation, which only our caller could bring. If it waits
+    // for none, the semaphore is given already.
+    (void)kova_semaphore_release(worker->receive_sem);
     kova_thread_join(worker->thread);
     KOVA_LOG_I(TAG, "BLE Stopped");
 }
