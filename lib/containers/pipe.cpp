@@ -69,7 +69,8 @@ size_t transfer(const PipeSide& side, auto move, KovaStreamBuffer* stream, auto*
 }
 
 void pipe_stdout_cb(const char* data, size_t size, void* context) {
-    pipe_send(static_cast<PipeSide*>(context), data, size);
+    // Output for a broken pipe goes nowhere; its owner hears of the break.
+    (void)pipe_send(static_cast<PipeSide*>(context), data, size);
 }
 
 size_t pipe_stdin_cb(char* buffer, size_t size, KovaWait /*timeout*/, void* context) {

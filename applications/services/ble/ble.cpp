@@ -52,7 +52,8 @@ void ble_custom_event_callback(uint32_t events, void* context) {
     if(!(events & BleEventTypeFrameReceived)) return;
 
     if(const kova::TimedLockGuard lock{ble->ble_lock, kLockTimeout}; lock.locked()) {
-        ble_command_engine_run(ble->engine, &ble->mailbox, ble);
+        // The result has gone to the host in the reply.
+        (void)ble_command_engine_run(ble->engine, &ble->mailbox, ble);
     } else {
         KOVA_LOG_W(kBleTag, "Unable to lock BLE");
     }

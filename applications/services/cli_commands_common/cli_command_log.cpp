@@ -27,7 +27,8 @@ void cli_command_log_tx_callback(const uint8_t* data, size_t size, void* context
 
     for(uint32_t ticks_left = may_wait ? kPatienceTicks : 0;; --ticks_left) {
         const size_t count = std::min(size, pipe_spaces_available(viewer.pipe));
-        pipe_send(viewer.pipe, data, count);
+        // A broken pipe ends the viewer at its next look.
+        (void)pipe_send(viewer.pipe, data, count);
         data += count;
         size -= count;
         if(size == 0 || ticks_left == 0) break;

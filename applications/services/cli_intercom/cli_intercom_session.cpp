@@ -37,7 +37,8 @@ bool send_output(CliIntercom* instance, bool to_the_end = false) {
         const size_t length = std::min(pipe_bytes_available(pipe), kCliIntercomMaxPayload);
         if(length == 0) break;
         message[0] = cli_intercom_construct_status(CliIntercomMessageTypeData, length);
-        pipe_receive(pipe, &message[1], length);
+        // Only this thread reads, and that many were there.
+        kova_check(pipe_receive(pipe, &message[1], length) == length);
         if(!cli_intercom_send_protocol(instance, {message.data(), 1 + length}, kDataTimeout)) {
             return false;
         }
@@ -119,7 +120,8 @@ void cli_intercom_drain_rx_to_pipe(CliIntercom* instance) {
                                          pipe_spaces_available(pipe), chunk.size()})) {
         kova_check(kova_stream_buffer_receive(stream, chunk.data(), count, 0) == count);
         instance->keystrokes_taken += count;
-        pipe_send(pipe, chunk.data(), count);
+        // Keystrokes for a broken pipe go nowhere: its session is ending.
+        (void)pipe_send(pipe, chunk.data(), count);
     }
 }
 

@@ -182,7 +182,8 @@ void print_usage() {
 
 void wifi_cli_test_command(PipeSide* pipe, KovaString* args, void*) {
     const kova::Owned<KovaString> word{kova_string_alloc()};
-    args_read_string_and_trim(args, word.get());
+    // Without a word the name is empty, which gets the usage.
+    (void)args_read_string_and_trim(args, word.get());
     const std::string_view name = kova::view(word.get());
 
     lab::wait_for_first_boot();

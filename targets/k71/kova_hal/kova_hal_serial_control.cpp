@@ -47,7 +47,9 @@ struct KovaHalSerialControl {
 constinit std::optional<KovaHalSerialControl> kova_hal_serial_control;
 
 void write_log(const uint8_t* data, size_t size, void* context) {
-    kova_hal_serial_tx(static_cast<KovaHalSerialHandle*>(context), data, size, KovaWaitForever);
+    // Without a time limit every byte goes in.
+    (void)kova_hal_serial_tx(static_cast<KovaHalSerialHandle*>(context), data, size,
+                             KovaWaitForever);
 }
 
 /// Moves the log to a port, or with null takes its output away.

@@ -104,7 +104,8 @@ void handle_disconnection(BleWorker* worker) {
     forget_connection(worker);
     {
         const kova::LockGuard lock{worker->lock};
-        ble_worker_start_advertising(worker);
+        // A failure leaves the state Error, from which the host's next start tries again.
+        (void)ble_worker_start_advertising(worker);
     }
     worker->on_connection_changed_cb(worker->on_connection_changed_ctx, false, {});
 }
