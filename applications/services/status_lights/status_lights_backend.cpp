@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "applications/services/intercom/intercom.h"
@@ -22,8 +23,9 @@ struct StatusLights {
     Intercom* intercom = nullptr;
     IntercomChannel* intercom_ch = nullptr;
     IntercomRxPatience rx_patience;
-    void* preset_instance = nullptr;
     const StatusLightsPresetBase* preset_api = nullptr; ///< Null while the light is off.
+    /// The running preset's state, which goes back to its preset when it is replaced.
+    std::unique_ptr<void, void (*)(void*)> preset_state{nullptr, nullptr};
     Color active_color{}; ///< The last step's colour, before the brightness is applied.
     float brightness = 1.0F;
 };
@@ -56,14 +58,13 @@ void show_active_color(const StatusLights* instance) {
 
 void status_lights_run_pattern(void* context) {
     auto* instance = static_cast<StatusLights*>(context);
-    instance->preset_api->run(instance->preset_instance, &instance->active_color);
+    instance->preset_api->run(instance->preset_state.get(), &instance->active_color);
     show_active_color(instance);
 }
 
 void status_lights_do_run_preset(StatusLights* instance, const StatusLightsCommand& command) {
     if(instance->preset_api) {
-        instance->preset_api->free(instance->preset_instance);
-        instance->preset_instance = nullptr;
+        instance->preset_state.reset();
         kova_event_loop_timer_stop(instance->timer);
     }
 
@@ -73,7 +74,8 @@ void status_lights_do_run_preset(StatusLights* instance, const StatusLightsComma
         return;
     }
     kova_hal_pwm_start();
-    instance->preset_instance = instance->preset_api->alloc(&command.as_run_preset.color);
+    instance->preset_state = {instance->preset_api->alloc(&command.as_run_preset.color),
+                              instance->preset_api->free};
     kova_event_loop_timer_start(instance->timer, instance->preset_api->period_ms);
     status_lights_run_pattern(instance);
 }
