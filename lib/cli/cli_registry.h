@@ -37,8 +37,8 @@ void cli_registry_add_command(CliRegistry* registry, const char* name, CliComman
                               CliCommandExecuteCallback callback, void* context);
 
 /// Returns false, and leaves `command` alone, for an unknown name.
-bool cli_registry_get_command(CliRegistry* registry, const KovaString* name,
-                              CliRegistryCommand* command);
+[[nodiscard]] bool cli_registry_get_command(CliRegistry* registry, const KovaString* name,
+                                            CliRegistryCommand* command);
 
 struct CliRegistryEntry {
     kova::Owned<KovaString> name;

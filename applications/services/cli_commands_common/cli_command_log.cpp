@@ -49,7 +49,8 @@ void print_levels() {
 
 void show_log(PipeSide* pipe) {
     const char* level_name = "";
-    kova_log_level_to_string(kova_log_get_level(), &level_name);
+    // The level in force always has a name; were it to lack one, the line shows it empty.
+    (void)kova_log_level_to_string(kova_log_get_level(), &level_name);
     printf("Current log level: %s\r\n", level_name);
     puts("Use <log ?> to list available log levels\r");
     puts("Press CTRL+C to stop...\r");

@@ -62,5 +62,5 @@ void kova_log_set_level(KovaLogLevel level);
 KovaLogLevel kova_log_get_level();
 
 /// Convert between levels and their lower-case names. They return false for an unknown one.
-bool kova_log_level_to_string(KovaLogLevel level, const char** name);
-bool kova_log_level_from_string(const char* name, KovaLogLevel* level);
+[[nodiscard]] bool kova_log_level_to_string(KovaLogLevel level, const char** name);
+[[nodiscard]] bool kova_log_level_from_string(const char* name, KovaLogLevel* level);
