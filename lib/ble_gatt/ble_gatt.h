@@ -62,10 +62,11 @@ public:
 
     /// Adds the declaration, the value and, if the characteristic notifies or indicates, a client
     /// configuration. It stops at the first call that fails, and returns that call's status.
-    sl_status_t add(const BleGattCharacteristic& characteristic, BleGattHandles* handles);
+    [[nodiscard]] sl_status_t add(const BleGattCharacteristic& characteristic,
+                                  BleGattHandles* handles);
 
 private:
-    sl_status_t add_attribute(const BleGattCharacteristic& attribute);
+    [[nodiscard]] sl_status_t add_attribute(const BleGattCharacteristic& attribute);
 
     uint32_t service_handler_;
     uint16_t last_handle_;

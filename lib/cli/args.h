@@ -10,9 +10,9 @@ inline constexpr char kCliWhitespace[] = " \n\r\t";
 size_t args_get_first_word_length(const KovaString* args);
 
 /// Reads the decimal digits that the first word starts with, and removes the whole word.
-bool args_read_int_and_trim(KovaString* args, int32_t* value);
+[[nodiscard]] bool args_read_int_and_trim(KovaString* args, int32_t* value);
 
-bool args_read_string_and_trim(KovaString* args, KovaString* word);
+[[nodiscard]] bool args_read_string_and_trim(KovaString* args, KovaString* word);
 
 /// The first word must be exactly `count` pairs of hexadecimal digits. It stays in place.
-bool args_read_hex_bytes(const KovaString* args, uint8_t* bytes, size_t count);
+[[nodiscard]] bool args_read_hex_bytes(const KovaString* args, uint8_t* bytes, size_t count);

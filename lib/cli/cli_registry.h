@@ -37,8 +37,8 @@ void cli_registry_add_command(CliRegistry* registry, const char* name, CliComman
                               CliCommandExecuteCallback callback, void* context);
 
 /// Returns false, and leaves `command` alone, for an unknown name.
-bool cli_registry_get_command(CliRegistry* registry, const KovaString* name,
-                              CliRegistryCommand* command);
+[[nodiscard]] bool cli_registry_get_command(CliRegistry* registry, const KovaString* name,
+                                            CliRegistryCommand* command);
 
 struct CliRegistryEntry {
     kova::Owned<KovaString> name;
@@ -50,3 +50,18 @@ struct CliRegistryEntry {
 void cli_registry_lock(CliRegistry* registry);
 void cli_registry_unlock(CliRegistry* registry);
 const std::vector<CliRegistryEntry>& cli_registry_get_commands(CliRegistry* registry);
+
+/// Holds a registry's lock for its lifetime.
+class [[nodiscard]] CliRegistryLock {
+public:
+    explicit CliRegistryLock(CliRegistry* registry) : registry_(registry) {
+        cli_registry_lock(registry_);
+    }
+    ~CliRegistryLock() { cli_registry_unlock(registry_); }
+
+    CliRegistryLock(const CliRegistryLock&) = delete;
+    CliRegistryLock& operator=(const CliRegistryLock&) = delete;
+
+private:
+    CliRegistry* registry_;
+};

@@ -49,8 +49,9 @@ KovaSemaphore* token_of(const PipeSide& side) {
 // Breaks the pipe, and returns whether the caller's side was the last.
 bool leave(PipeShared& shared) {
     const kova::LockGuard lock{shared.state_transition};
-    kova_semaphore_acquire(shared.instance_count.get(), 0);
-    kova_semaphore_acquire(shared.bobs_instance_count.get(), 0);
+    // The first side to leave takes both tokens, and the second finds none.
+    (void)kova_semaphore_acquire(shared.instance_count.get(), 0);
+    (void)kova_semaphore_acquire(shared.bobs_instance_count.get(), 0);
     return --shared.sides_alive == 0;
 }
 
@@ -68,7 +69,8 @@ size_t transfer(const PipeSide& side, auto move, KovaStreamBuffer* stream, auto*
 }
 
 void pipe_stdout_cb(const char* data, size_t size, void* context) {
-    pipe_send(static_cast<PipeSide*>(context), data, size);
+    // Output for a broken pipe goes nowhere; its owner hears of the break.
+    (void)pipe_send(static_cast<PipeSide*>(context), data, size);
 }
 
 size_t pipe_stdin_cb(char* buffer, size_t size, KovaWait /*timeout*/, void* context) {

@@ -43,8 +43,8 @@ struct kova::Free<PipeSide> : kova::FreeWith<pipe_free> {};
 PipeState pipe_state(const PipeSide* side);
 
 /// These wait until all `length` bytes have moved. A smaller result means that the pipe is broken.
-size_t pipe_send(PipeSide* side, const void* data, size_t length);
-size_t pipe_receive(PipeSide* side, void* buffer, size_t length);
+[[nodiscard]] size_t pipe_send(PipeSide* side, const void* data, size_t length);
+[[nodiscard]] size_t pipe_receive(PipeSide* side, void* buffer, size_t length);
 
 /// How much can be received, and sent, without waiting.
 size_t pipe_bytes_available(const PipeSide* side);

@@ -17,10 +17,13 @@ enum StrintParseError : uint8_t {
     StrintParseOverflowError,
 };
 
-StrintParseError strint_to_uint32(const char* text, const char** end, uint32_t* value,
-                                  uint8_t base);
-StrintParseError strint_to_int32(const char* text, const char** end, int32_t* value, uint8_t base);
-StrintParseError strint_to_uint16(const char* text, const char** end, uint16_t* value,
-                                  uint8_t base);
-StrintParseError strint_to_uint8(const char* text, const char** end, uint8_t* value, uint8_t base);
-StrintParseError strint_to_int8(const char* text, const char** end, int8_t* value, uint8_t base);
+[[nodiscard]] StrintParseError strint_to_uint32(const char* text, const char** end, uint32_t* value,
+                                                uint8_t base);
+[[nodiscard]] StrintParseError strint_to_int32(const char* text, const char** end, int32_t* value,
+                                               uint8_t base);
+[[nodiscard]] StrintParseError strint_to_uint16(const char* text, const char** end, uint16_t* value,
+                                                uint8_t base);
+[[nodiscard]] StrintParseError strint_to_uint8(const char* text, const char** end, uint8_t* value,
+                                               uint8_t base);
+[[nodiscard]] StrintParseError strint_to_int8(const char* text, const char** end, int8_t* value,
+                                              uint8_t base);

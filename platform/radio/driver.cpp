@@ -89,7 +89,10 @@ Listener::Listener(sim::radio::Source source, OnEvent on_event, OnShutdown on_sh
 
 void interrupt_handler() {
     const uint8_t signals = sim::call(sim::radio::take_signals);
-    if(signals & sim::radio::kCommandDone) kova_semaphore_release(driver->command_done);
+    if(signals & sim::radio::kCommandDone) {
+        // Given already if the sender has yet to take the last one.
+        (void)kova_semaphore_release(driver->command_done);
+    }
     if(signals & sim::radio::kEventWaiting) kova_thread_flags_set(driver->event_thread, kWakeFlag);
     if(signals & sim::radio::kFrameWaiting) {
         kova_thread_flags_set(driver->command_engine, kWakeFlag);

@@ -139,8 +139,8 @@ void return_from_a_kernel_task() {
 
 /// Leaves a thread inside the log for good, holding its lock, and crashes beside it.
 void crash_while_the_log_is_held() {
-    kova_log_add_handler(
-        {[](const uint8_t*, size_t, void*) { kova_delay_tick(KovaWaitForever); }, nullptr});
+    kova_check(kova_log_add_handler(
+        {[](const uint8_t*, size_t, void*) { kova_delay_tick(KovaWaitForever); }, nullptr}));
     const auto hold = [](void*) -> int32_t {
         kova_log_puts("never seen");
         return 0;
@@ -155,7 +155,10 @@ void crash_while_the_log_is_held() {
 void call_the_kernel_from_above_its_band() {
     kova_hal_interrupt_set_isr_ex(
         KovaHalInterruptIdTimer0, KovaHalInterruptPriorityKamiSama,
-        [](void* semaphore) { kova_semaphore_release(static_cast<KovaSemaphore*>(semaphore)); },
+        // It never returns.
+        [](void* semaphore) {
+            (void)kova_semaphore_release(static_cast<KovaSemaphore*>(semaphore));
+        },
         kova_semaphore_alloc(1, 0));
     const kova::CriticalSection critical;
     cpu::set_pending(kTimer0Irq);

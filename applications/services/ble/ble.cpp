@@ -1,6 +1,10 @@
+#include <cstring>
+#include <optional>
+
 #include "applications/services/ble/ble_i.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
+#include "lib/kova/core/mutex.h"
 #include "lib/kova/core/record.h"
 
 namespace {
@@ -56,13 +60,14 @@ void ble_custom_event_callback(uint32_t events, void* context) {
     auto* ble = static_cast<Ble*>(context);
     if(!(events & BleEventTypeFrameReceived)) return;
 
-    if(kova_mutex_acquire(ble->ble_lock, kLockTimeout) == KovaStatusOk) {
-        ble_command_engine_run(ble->engine, &ble->mailbox, ble);
-        kova_mutex_release(ble->ble_lock);
+    if(const kova::TimedLockGuard lock{ble->ble_lock, kLockTimeout}; lock.locked()) {
+        // The result has gone to the host in the reply.
+        (void)ble_command_engine_run(ble->engine, &ble->mailbox, ble);
     } else {
         KOVA_LOG_W(kBleTag, "Unable to lock BLE");
     }
-    kova_semaphore_release(ble->mailbox_lock);
+    // The receive thread took it to fill the mailbox, so this give is the one that it waits for.
+    kova_check(kova_semaphore_release(ble->mailbox_lock) == KovaStatusOk);
 }
 
 void ble_check_invoke_service_process_result(Ble* ble, BleServiceObject* service, bool result) {
@@ -81,8 +86,12 @@ void ble_event_loop_msg_queue_handler(KovaEventLoopObject* object, void* context
     ble_check_invoke_service_process_result(ble, *service, ble_service_process(*service));
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<Ble> instance;
+
 Ble* ble_alloc() {
-    auto* ble = new Ble;
+    kova_check(!instance);
+    Ble* const ble = &instance.emplace();
     kova_event_loop_set_custom_event_callback(ble->event_loop, ble_custom_event_callback, ble);
     kova_event_loop_subscribe_message_queue(ble->event_loop, ble->message_queue.handle(),
                                             KovaEventLoopEventIn, ble_event_loop_msg_queue_handler,

@@ -19,5 +19,5 @@ struct BleCommandEngine;
 BleCommandEngine* ble_command_engine_alloc(std::span<const BleCommandItem> commands);
 
 /// The command must have a row. If that has no handler for the frame's type, the system stops.
-bool ble_command_engine_run(const BleCommandEngine* engine, BleIntercomFrameGeneric* frame,
-                            Ble* ble);
+[[nodiscard]] bool ble_command_engine_run(const BleCommandEngine* engine,
+                                          BleIntercomFrameGeneric* frame, Ble* ble);

@@ -7,6 +7,7 @@
 #include "applications/services/ble/worker/ble_worker.h"
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
+#include "lib/kova/core/mutex.h"
 #include "lib/toolbox_k71/wire.h"
 
 namespace {
@@ -105,10 +106,11 @@ bool ble_command_enable_request(BleIntercomFrameGeneric* frame, Ble* ble) {
 }
 
 bool ble_command_disable_request(BleIntercomFrameGeneric* frame, Ble* ble) {
-    // The worker may have a status report to make before it can end.
-    kova_mutex_release(ble->ble_lock);
-    ble_worker_stop();
-    kova_check(kova_mutex_acquire(ble->ble_lock, KovaWaitForever) == KovaStatusOk);
+    {
+        // The worker may have a status report to make before it can end.
+        const kova::Unlocked unlocked{ble->ble_lock};
+        ble_worker_stop();
+    }
 
     ble->state = ble_silent_state(ble);
     ble->remote_device_address = {};

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "applications/services/cli_commands_common/cli_commands_common.h"
+#include "lib/kova/core/check.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
 
@@ -26,7 +27,8 @@ void cli_command_log_tx_callback(const uint8_t* data, size_t size, void* context
 
     for(uint32_t ticks_left = may_wait ? kPatienceTicks : 0;; --ticks_left) {
         const size_t count = std::min(size, pipe_spaces_available(viewer.pipe));
-        pipe_send(viewer.pipe, data, count);
+        // A broken pipe ends the viewer at its next look.
+        (void)pipe_send(viewer.pipe, data, count);
         data += count;
         size -= count;
         if(size == 0 || ticks_left == 0) break;
@@ -47,7 +49,8 @@ void print_levels() {
 
 void show_log(PipeSide* pipe) {
     const char* level_name = "";
-    kova_log_level_to_string(kova_log_get_level(), &level_name);
+    // The level in force always has a name; were it to lack one, the line shows it empty.
+    (void)kova_log_level_to_string(kova_log_get_level(), &level_name);
     printf("Current log level: %s\r\n", level_name);
     puts("Use <log ?> to list available log levels\r");
     puts("Press CTRL+C to stop...\r");
@@ -55,11 +58,11 @@ void show_log(PipeSide* pipe) {
     // From here on the handler is the pipe's only writer.
     LogViewer viewer{pipe};
     const KovaLogHandler handler{cli_command_log_tx_callback, &viewer};
-    kova_log_add_handler(handler);
+    kova_check(kova_log_add_handler(handler));
     while(!cli_is_pipe_broken_or_is_etx_next_char(pipe)) {
         kova_delay_ms(kPollMs);
     }
-    kova_log_remove_handler(handler);
+    kova_check(kova_log_remove_handler(handler));
 }
 
 } // namespace

@@ -45,7 +45,8 @@ bool sleep_between_rounds(PipeSide* pipe, int32_t interval) {
 
 void cli_command_top(PipeSide* pipe, KovaString* args, void*) {
     int32_t interval = kDefaultIntervalMs;
-    args_read_int_and_trim(args, &interval);
+    // Without a number the default interval stays.
+    (void)args_read_int_and_trim(args, &interval);
     if(cli_is_pipe_broken_or_is_etx_next_char(pipe)) return;
 
     const kova::Owned<KovaThreadList> threads{kova_thread_list_alloc()};

@@ -1,9 +1,11 @@
 // The service's thread, and what reaches it from the link.
 
+#include <optional>
 #include <span>
 
 #include "applications/services/cli_intercom/cli_intercom_i.h"
 #include "applications/services/cli_intercom/cli_intercom_protocol.h"
+#include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
 #include "lib/kova/core/record.h"
 
@@ -74,10 +76,15 @@ void cli_intercom_intercom_rx_handler(KovaEventLoopObject*, void* context) {
     cli_intercom_drain_rx_to_pipe(static_cast<CliIntercom*>(context));
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<CliIntercom> cli_intercom;
+
 CliIntercom* cli_intercom_alloc() {
     auto* const registry = static_cast<CliRegistry*>(kova_record_open(RECORD_CLI));
     auto* const intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
-    auto* const instance = new CliIntercom{.registry = registry};
+    kova_check(!cli_intercom);
+    CliIntercom* const instance = &cli_intercom.emplace();
+    instance->registry = registry;
 
     kova_event_loop_subscribe_message_queue(instance->event_loop, instance->msg_queue.handle(),
                                             KovaEventLoopEventIn, cli_intercom_msg_handler,

@@ -37,7 +37,8 @@ bool send_output(CliIntercom* instance, bool to_the_end = false) {
         const size_t length = std::min(pipe_bytes_available(pipe), kCliIntercomMaxPayload);
         if(length == 0) break;
         message[0] = cli_intercom_construct_status(CliIntercomMessageTypeData, length);
-        pipe_receive(pipe, &message[1], length);
+        // Only this thread reads, and that many were there.
+        kova_check(pipe_receive(pipe, &message[1], length) == length);
         if(!cli_intercom_send_protocol(instance, {message.data(), 1 + length}, kDataTimeout)) {
             return false;
         }
@@ -48,7 +49,8 @@ bool send_output(CliIntercom* instance, bool to_the_end = false) {
 int32_t cli_intercom_tx_worker(void* context) {
     auto* const instance = static_cast<CliIntercom*>(context);
     while(!instance->tx_shutdown) {
-        kova_semaphore_acquire(instance->tx_data_available, kTxPollTimeout);
+        // On a time-out the output is looked at all the same, as a poll.
+        (void)kova_semaphore_acquire(instance->tx_data_available, kTxPollTimeout);
         if(send_output(instance)) continue;
 
         if(!instance->tx_shutdown) {
@@ -68,7 +70,8 @@ int32_t cli_intercom_tx_worker(void* context) {
 }
 
 void wake_transmitter(CliIntercom* instance) {
-    kova_semaphore_release(instance->tx_data_available);
+    // Given already if the transmitter has yet to wake for an earlier call.
+    (void)kova_semaphore_release(instance->tx_data_available);
 }
 
 template <void (*handler)(CliIntercom*)>
@@ -117,7 +120,8 @@ void cli_intercom_drain_rx_to_pipe(CliIntercom* instance) {
                                          pipe_spaces_available(pipe), chunk.size()})) {
         kova_check(kova_stream_buffer_receive(stream, chunk.data(), count, 0) == count);
         instance->keystrokes_taken += count;
-        pipe_send(pipe, chunk.data(), count);
+        // Keystrokes for a broken pipe go nowhere: its session is ending.
+        (void)pipe_send(pipe, chunk.data(), count);
     }
 }
 

@@ -1,8 +1,10 @@
 #include <array>
 #include <atomic>
+#include <optional>
 
 #include "applications/services/input/input.h"
 #include "applications/services/intercom/intercom.h"
+#include "lib/kova/core/check.h"
 #include "lib/kova/core/event_loop_timer.h"
 #include "lib/kova/core/log.h"
 #include "lib/kova/core/message_queue.h"
@@ -34,6 +36,9 @@ struct Input {
 namespace {
 
 constexpr char TAG[] = "InputSrv";
+
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<Input> instance;
 
 constexpr uint32_t kDebouncePeriodMs = 2;
 constexpr uint16_t kDebounceSteps = 10;
@@ -180,7 +185,8 @@ InputAbsoluteState input_get_absolute_state(Input* input) {
 }
 
 int32_t input_srv(void*) {
-    auto* input = new Input;
+    kova_check(!instance);
+    Input* const input = &instance.emplace();
     input->debounce_timer = kova_event_loop_timer_alloc(
         input->event_loop, input_debounce_timer_callback, KovaEventLoopTimerTypePeriodic, input);
 

@@ -10,7 +10,7 @@ namespace {
 // Runs in the stack's thread.
 void network_tcpip_init_done_callback(void* argument) {
     kova_assert(argument);
-    kova_semaphore_release(static_cast<KovaSemaphore*>(argument));
+    kova_check(kova_semaphore_release(static_cast<KovaSemaphore*>(argument)) == KovaStatusOk);
 }
 
 } // namespace

@@ -24,28 +24,28 @@ struct Nvm;
 bool nvm_exists(Nvm* nvm, uint32_t key, size_t* len);
 
 /// Reads a data object whose size is exactly `len`.
-bool nvm_read(Nvm* nvm, uint32_t key, void* data, size_t len);
+[[nodiscard]] bool nvm_read(Nvm* nvm, uint32_t key, void* data, size_t len);
 
 /// Reads `len` bytes of a data object, starting at `offset`. The range must lie inside the object.
-bool nvm_read_partial(Nvm* nvm, uint32_t key, void* data, size_t offset, size_t len);
+[[nodiscard]] bool nvm_read_partial(Nvm* nvm, uint32_t key, void* data, size_t offset, size_t len);
 
 /// Creates or replaces a data object of at most 4092 bytes. A full store refuses and keeps the old
 /// value.
-bool nvm_write(Nvm* nvm, uint32_t key, const void* data, size_t len);
+[[nodiscard]] bool nvm_write(Nvm* nvm, uint32_t key, const void* data, size_t len);
 
-bool nvm_read_counter(Nvm* nvm, uint32_t key, uint32_t* value);
+[[nodiscard]] bool nvm_read_counter(Nvm* nvm, uint32_t key, uint32_t* value);
 
 /// Creates or sets a counter.
-bool nvm_write_counter(Nvm* nvm, uint32_t key, uint32_t value);
+[[nodiscard]] bool nvm_write_counter(Nvm* nvm, uint32_t key, uint32_t value);
 
 /// Adds one to an existing counter. The new value goes to `value`, which may be null.
-bool nvm_increment_counter(Nvm* nvm, uint32_t key, uint32_t* value);
+[[nodiscard]] bool nvm_increment_counter(Nvm* nvm, uint32_t key, uint32_t* value);
 
 /// Deletes an object or a counter. A key that holds neither gives false.
-bool nvm_delete(Nvm* nvm, uint32_t key);
+[[nodiscard]] bool nvm_delete(Nvm* nvm, uint32_t key);
 
 /// Deletes everything in the store, whoever owns it.
-bool nvm_erase_all(Nvm* nvm);
+[[nodiscard]] bool nvm_erase_all(Nvm* nvm);
 
 /// The start hook: waits for the radio processor, opens the store and creates the record.
 void nvm_on_system_start();

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "applications/services/intercom/intercom.h"
 #include "applications/services/status_lights/status_lights.h"
@@ -21,8 +23,9 @@ struct StatusLights {
     Intercom* intercom = nullptr;
     IntercomChannel* intercom_ch = nullptr;
     IntercomRxPatience rx_patience;
-    void* preset_instance = nullptr;
     const StatusLightsPresetBase* preset_api = nullptr; ///< Null while the light is off.
+    /// The running preset's state, which goes back to its preset when it is replaced.
+    std::unique_ptr<void, void (*)(void*)> preset_state{nullptr, nullptr};
     Color active_color{}; ///< The last step's colour, before the brightness is applied.
     float brightness = 1.0F;
 };
@@ -55,14 +58,13 @@ void show_active_color(const StatusLights* instance) {
 
 void status_lights_run_pattern(void* context) {
     auto* instance = static_cast<StatusLights*>(context);
-    instance->preset_api->run(instance->preset_instance, &instance->active_color);
+    instance->preset_api->run(instance->preset_state.get(), &instance->active_color);
     show_active_color(instance);
 }
 
 void status_lights_do_run_preset(StatusLights* instance, const StatusLightsCommand& command) {
     if(instance->preset_api) {
-        instance->preset_api->free(instance->preset_instance);
-        instance->preset_instance = nullptr;
+        instance->preset_state.reset();
         kova_event_loop_timer_stop(instance->timer);
     }
 
@@ -72,7 +74,8 @@ void status_lights_do_run_preset(StatusLights* instance, const StatusLightsComma
         return;
     }
     kova_hal_pwm_start();
-    instance->preset_instance = instance->preset_api->alloc(&command.as_run_preset.color);
+    instance->preset_state = {instance->preset_api->alloc(&command.as_run_preset.color),
+                              instance->preset_api->free};
     kova_event_loop_timer_start(instance->timer, instance->preset_api->period_ms);
     status_lights_run_pattern(instance);
 }
@@ -141,8 +144,12 @@ void status_lights_event_callback(uint32_t events, void* context) {
     }
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<StatusLights> status_lights;
+
 StatusLights* status_lights_alloc() {
-    auto* instance = new StatusLights;
+    kova_check(!status_lights);
+    StatusLights* const instance = &status_lights.emplace();
     kova_event_loop_set_custom_event_callback(instance->event_loop, status_lights_event_callback,
                                               instance);
     kova_event_loop_subscribe_message_queue(instance->event_loop, instance->command_queue.handle(),

@@ -48,6 +48,8 @@ struct TlsCryptoServer {
     KovaMessageQueue* command_queue;
 };
 
+constinit TlsCryptoServer instance{};
+
 void send(TlsCryptoServer& server, const TlsCryptoMessageGeneric& message) {
     const size_t size = sizeof(message.header) + message.header.data_size;
     if(intercom_tx(server.intercom_ch, &message, size, KovaWaitForever) != size) {
@@ -174,7 +176,8 @@ void tls_crypto_server_rx_callback(const void* data, size_t size, void* context)
 } // namespace
 
 int32_t tls_crypto_server_init(void*) {
-    auto* server = new TlsCryptoServer{};
+    kova_check(!instance.event_loop);
+    TlsCryptoServer* const server = &instance;
     server->event_loop = kova_event_loop_alloc();
     server->command_queue = kova_message_queue_alloc(1, sizeof(TlsCryptoRequest));
     kova_event_loop_subscribe_message_queue(server->event_loop, server->command_queue,

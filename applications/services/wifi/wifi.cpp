@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include "applications/services/network/network.h"
 #include "applications/services/wifi/wifi_i.h"
@@ -132,8 +133,12 @@ sl_status_t wifi_init_driver(Wifi* wifi) {
     return kSlStatusOk;
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<Wifi> instance;
+
 Wifi* wifi_alloc() {
-    auto* wifi = new Wifi;
+    kova_check(!instance);
+    Wifi* const wifi = &instance.emplace();
     wifi->event_loop = kova_event_loop_alloc();
     wifi->event_pubsub = kova_pubsub_alloc();
     wifi->info_timer = kova_event_loop_timer_alloc(wifi->event_loop, wifi_backend_info_callback,

@@ -67,7 +67,7 @@ void wifi_send_response(Wifi* wifi, const WifiResponse* response);
 void wifi_request_received_event_handler(Wifi* wifi, const WifiRequestReceivedEvent* event);
 
 /// Has the radio tell the service of the end of a scan.
-sl_status_t wifi_listen_for_scans(Wifi* wifi);
+[[nodiscard]] sl_status_t wifi_listen_for_scans(Wifi* wifi);
 
 /// The scan timer's callback. The context is the service.
 void wifi_scan_timeout_callback(void* context);

@@ -76,7 +76,8 @@ void wifi_net_tcpip_netif_status_callback(netif* interface) {
     } else {
         return;
     }
-    kova_semaphore_release(wifi_net_instance()->ipv6_ready_semaphore);
+    // A second report before anyone has waited finds it given already.
+    (void)kova_semaphore_release(wifi_net_instance()->ipv6_ready_semaphore);
 }
 
 void set_status_callback(Wifi* wifi, netif_status_callback_fn callback) {
@@ -113,8 +114,8 @@ void wifi_net_tcpip_netif_up(Wifi* wifi) {
         netif_set_ip6_autoconfig_enabled(&wifi->netif, 1);
         netif_create_ip6_linklocal_address(&wifi->netif, 1);
         // The address has just become tentative again. Any signal so far was about the last
-        // network.
-        kova_semaphore_acquire(wifi->ipv6_ready_semaphore, 0);
+        // network. If there was none, it is as we want.
+        (void)kova_semaphore_acquire(wifi->ipv6_ready_semaphore, 0);
     });
     const KovaStatus status = kova_semaphore_acquire(wifi->ipv6_ready_semaphore, kAddressTimeoutMs);
     set_status_callback(wifi, nullptr);

@@ -292,7 +292,8 @@ void crypto_command_show_status(KovaHalCryptoStatus status, const KovaHalCryptoK
 void crypto_command(PipeSide*, KovaString* args, void*) {
     const kova::Record<void> radio(RECORD_WIFI);
     const kova::Owned<KovaString> word(kova_string_alloc());
-    args_read_string_and_trim(args, word.get());
+    // Without a word the name is empty, which gets the usage.
+    (void)args_read_string_and_trim(args, word.get());
     const std::string_view name = kova::view(word.get());
 
     const SubCommand* command = std::ranges::find(kSubCommands, name, &SubCommand::name);

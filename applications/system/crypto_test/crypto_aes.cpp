@@ -52,10 +52,11 @@ void run_cases(size_t key_size, const uint8_t* decryption_key, KovaHalCryptoWrap
         const uint8_t* iv = test.mode == KovaHalCryptoAesModeECB ? nullptr : wrap_iv.data();
         Buffer encrypted{};
         Buffer decrypted{};
-        kova_hal_crypto_aes_encrypt(encrypter.get(), iv, kMessage.data(), kMessage.size(),
-                                    encrypted.data());
-        kova_hal_crypto_aes_decrypt(decrypter.get(), iv, encrypted.data(), kMessage.size(),
-                                    decrypted.data());
+        // A failure leaves a buffer wrong, which the check below reports.
+        (void)kova_hal_crypto_aes_encrypt(encrypter.get(), iv, kMessage.data(), kMessage.size(),
+                                          encrypted.data());
+        (void)kova_hal_crypto_aes_decrypt(decrypter.get(), iv, encrypted.data(), kMessage.size(),
+                                          decrypted.data());
         crypto_aes_check(tag, encrypted, decrypted);
     }
 }

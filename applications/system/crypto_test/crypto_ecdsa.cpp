@@ -53,8 +53,9 @@ void sign_and_verify(ByteView private_key, KovaHalCryptoWrappingMode wrapping, B
             hash.mode, private_key.data(), static_cast<uint32_t>(private_key.size()), wrapping));
         std::array<uint8_t, kCryptoMaxSignatureSize> buffer{};
         size_t length = buffer.size();
-        kova_hal_crypto_ecdsa_sign(signer.get(), kEcdsaMessage.data(), kEcdsaMessage.size(),
-                                   buffer.data(), &length);
+        // A failure leaves no valid signature, which the verdict below reports.
+        (void)kova_hal_crypto_ecdsa_sign(signer.get(), kEcdsaMessage.data(), kEcdsaMessage.size(),
+                                         buffer.data(), &length);
 
         const ByteView signature(buffer.data(), length);
         crypto_common_print_buffer_hex("Signature =\t", signature);

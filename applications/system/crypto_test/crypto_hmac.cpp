@@ -38,8 +38,9 @@ void crypto_hmac_check(const Case& test, ByteView key, KovaHalCryptoWrappingMode
         kova_hal_crypto_hmac_init(test.mode, key.data(), key.size(), wrapping));
     std::array<uint8_t, kSha512.size()> buffer{};
     const std::span digest(buffer.data(), test.expected.size());
-    kova_hal_crypto_hmac_digest(handle.get(), kMessage.data(), kMessage.size(), digest.data(),
-                                digest.size());
+    // A failure leaves the digest wrong, which the verdict below reports.
+    (void)kova_hal_crypto_hmac_digest(handle.get(), kMessage.data(), kMessage.size(), digest.data(),
+                                      digest.size());
 
     crypto_common_print_buffer_hex("Message =\t", kMessage);
     crypto_common_print_buffer_hex("Digest =\t", digest);

@@ -39,8 +39,9 @@ void crypto_sha_test() {
     for(const Case& test : kCases) {
         std::array<uint8_t, kSha512.size()> buffer{};
         const std::span digest(buffer.data(), test.expected.size());
-        kova_hal_crypto_sha(test.mode, kMessage, sizeof(kMessage) - 1, digest.data(),
-                            digest.size());
+        // A failure leaves the digest wrong, which the verdict below reports.
+        (void)kova_hal_crypto_sha(test.mode, kMessage, sizeof(kMessage) - 1, digest.data(),
+                                  digest.size());
 
         crypto_common_print_buffer_hex("Message =\t\t", kMessage);
         crypto_common_print_buffer_hex("Digest =\t\t", digest);

@@ -112,7 +112,8 @@ sl_status_t scan_callback_handler(SlWifiEvent event, const void* data, uint32_t 
         std::memcpy(&scan.results, data, std::min<size_t>(size, sizeof(scan.results)));
         scan.results.count = std::min<uint32_t>(scan.results.count, scan.results.entries.size());
     }
-    kova_semaphore_release(scan.scan_results_complete.get());
+    // A repeated report finds it given already.
+    (void)kova_semaphore_release(scan.scan_results_complete.get());
     return kSlStatusOk;
 }
 
@@ -181,7 +182,8 @@ void print_usage() {
 
 void wifi_cli_test_command(PipeSide* pipe, KovaString* args, void*) {
     const kova::Owned<KovaString> word{kova_string_alloc()};
-    args_read_string_and_trim(args, word.get());
+    // Without a word the name is empty, which gets the usage.
+    (void)args_read_string_and_trim(args, word.get());
     const std::string_view name = kova::view(word.get());
 
     lab::wait_for_first_boot();

@@ -8,6 +8,7 @@
 #include "applications/system/radio_lab/wifi_lab.h"
 #include "applications/system/radio_lab/worker.h"
 #include "applications/system/wifi_rf_test/receive_statistics.h"
+#include "lib/kova/core/check.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
 #include "lib/kova/core/message_queue.h"
@@ -115,7 +116,7 @@ void start_receiving(WifiRfTestApp& app, const KovaString* args) {
         return;
     }
 
-    kova_message_queue_reset(app.reports.handle());
+    kova_check(kova_message_queue_reset(app.reports.handle()) == KovaStatusOk);
     const sl_status_t status =
         sl_wifi_start_statistic_report(kSlWifiClientInterface, {app.tx_test_info.channel});
     if(status != kSlStatusInProgress) {

@@ -6,6 +6,7 @@
 #include "lib/cli/args.h"
 #include "lib/cli/shell/cli_shell_i.h"
 #include "lib/cli/shell/cli_shell_line.h"
+#include "lib/kova/core/check.h"
 
 namespace {
 
@@ -95,5 +96,7 @@ void cli_shell_execute_command(CliShell* shell, const KovaString* line) {
     } else {
         execute_in_thread(shell, name_text, data);
     }
-    if(command.run_semaphore) kova_semaphore_release(command.run_semaphore);
+    if(command.run_semaphore) {
+        kova_check(kova_semaphore_release(command.run_semaphore) == KovaStatusOk);
+    }
 }

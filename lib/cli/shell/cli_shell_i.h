@@ -74,11 +74,10 @@ inline constexpr size_t kCliGridCellWidth = 30;
 template <typename Visitor>
 void cli_shell_for_each_name(const CliShellRegistries& registries, Visitor visit) {
     for(CliRegistry* registry : registries) {
-        cli_registry_lock(registry);
+        const CliRegistryLock lock{registry};
         for(const CliRegistryEntry& entry : cli_registry_get_commands(registry)) {
             visit(entry.name.get());
         }
-        cli_registry_unlock(registry);
     }
 }
 

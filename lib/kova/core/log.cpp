@@ -148,7 +148,8 @@ void kova_log_puthex32(uint32_t value) {
 void kova_log_print_format(KovaLogLevel level, const char* tag, const char* format, ...) {
     if(level > kova_log.log_level || kova_kernel_is_irq_or_masked()) return;
     const KovaWait timeout = kova_kernel_is_running() ? KovaWaitForever : 0;
-    if(kova_mutex_acquire(kova_log.mutex, timeout) != KovaStatusOk) return;
+    const kova::TimedLockGuard lock{kova_log.mutex, timeout};
+    if(!lock.locked()) return;
 
     const kova::Owned<KovaString> text{kova_string_alloc()};
     format_head(text.get(), level, tag);
@@ -161,7 +162,6 @@ void kova_log_print_format(KovaLogLevel level, const char* tag, const char* form
     call_handlers(kova::view(text.get()));
 
     call_handlers("\r\n");
-    kova_mutex_release(kova_log.mutex);
 }
 
 void kova_log_set_level(KovaLogLevel level) {

@@ -29,14 +29,14 @@ struct KovaLogHandler {
 void kova_log_init();
 
 /// Newer handlers are called first. Returns false if this one was already there.
-bool kova_log_add_handler(KovaLogHandler handler);
+[[nodiscard]] bool kova_log_add_handler(KovaLogHandler handler);
 
 /// Adds the handler of the log port, which alone also gets the crash report. It must work with
 /// interrupts masked and without the kernel.
-bool kova_log_add_port_handler(KovaLogHandler handler);
+[[nodiscard]] bool kova_log_add_port_handler(KovaLogHandler handler);
 
 /// Removes a handler of either kind. Returns false if it was not there.
-bool kova_log_remove_handler(KovaLogHandler handler);
+[[nodiscard]] bool kova_log_remove_handler(KovaLogHandler handler);
 
 /// For a system that is about to halt: from now on raw output goes straight to the log port,
 /// whoever holds the lock. A fault handler calls this before it prints its diagnosis.
@@ -62,5 +62,5 @@ void kova_log_set_level(KovaLogLevel level);
 KovaLogLevel kova_log_get_level();
 
 /// Convert between levels and their lower-case names. They return false for an unknown one.
-bool kova_log_level_to_string(KovaLogLevel level, const char** name);
-bool kova_log_level_from_string(const char* name, KovaLogLevel* level);
+[[nodiscard]] bool kova_log_level_to_string(KovaLogLevel level, const char** name);
+[[nodiscard]] bool kova_log_level_from_string(const char* name, KovaLogLevel* level);

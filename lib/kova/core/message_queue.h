@@ -20,14 +20,16 @@ struct kova::Free<KovaMessageQueue> : kova::FreeWith<kova_message_queue_free> {}
 
 /// These copy one message in or out, and fail with ErrorResource (time-out 0) or ErrorTimeout. In
 /// an interrupt any time-out but zero is an ErrorParameter.
-KovaStatus kova_message_queue_put(KovaMessageQueue* queue, const void* msg, KovaWait timeout);
-KovaStatus kova_message_queue_get(KovaMessageQueue* queue, void* msg, KovaWait timeout);
+[[nodiscard]] KovaStatus kova_message_queue_put(KovaMessageQueue* queue, const void* msg,
+                                                KovaWait timeout);
+[[nodiscard]] KovaStatus kova_message_queue_get(KovaMessageQueue* queue, void* msg,
+                                                KovaWait timeout);
 
 uint32_t kova_message_queue_get_count(const KovaMessageQueue* queue);
 uint32_t kova_message_queue_get_space(const KovaMessageQueue* queue);
 
 /// Drops every message. Fails with ErrorISR in an interrupt.
-KovaStatus kova_message_queue_reset(KovaMessageQueue* queue);
+[[nodiscard]] KovaStatus kova_message_queue_reset(KovaMessageQueue* queue);
 
 namespace kova {
 
@@ -41,7 +43,7 @@ public:
     explicit Queue(uint32_t capacity) : queue_(kova_message_queue_alloc(capacity, sizeof(T))) {}
 
     /// Returns false if there was no room within the time-out.
-    bool put(const T& message, KovaWait timeout = KovaWaitForever) {
+    [[nodiscard]] bool put(const T& message, KovaWait timeout = KovaWaitForever) {
         return kova_message_queue_put(handle(), &message, timeout) == KovaStatusOk;
     }
 

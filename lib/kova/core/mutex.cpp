@@ -58,3 +58,18 @@ kova::LockGuard::LockGuard(KovaMutex* mutex, KovaWait timeout) : mutex_(mutex) {
 kova::LockGuard::~LockGuard() {
     kova_check(kova_mutex_release(mutex_) == KovaStatusOk);
 }
+
+kova::TimedLockGuard::TimedLockGuard(KovaMutex* mutex, KovaWait timeout)
+    : mutex_(kova_mutex_acquire(mutex, timeout) == KovaStatusOk ? mutex : nullptr) {}
+
+kova::TimedLockGuard::~TimedLockGuard() {
+    if(mutex_) kova_check(kova_mutex_release(mutex_) == KovaStatusOk);
+}
+
+kova::Unlocked::Unlocked(KovaMutex* mutex) : mutex_(mutex) {
+    kova_check(kova_mutex_release(mutex_) == KovaStatusOk);
+}
+
+kova::Unlocked::~Unlocked() {
+    kova_check(kova_mutex_acquire(mutex_, KovaWaitForever) == KovaStatusOk);
+}

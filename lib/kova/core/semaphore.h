@@ -17,10 +17,10 @@ struct kova::Free<KovaSemaphore> : kova::FreeWith<kova_semaphore_free> {};
 
 /// Fails with ErrorResource (time-out 0) or ErrorTimeout. In an interrupt any time-out but zero is
 /// an ErrorParameter.
-KovaStatus kova_semaphore_acquire(KovaSemaphore* semaphore, KovaWait timeout);
+[[nodiscard]] KovaStatus kova_semaphore_acquire(KovaSemaphore* semaphore, KovaWait timeout);
 
 /// Fails with ErrorResource when the count is at its maximum.
-KovaStatus kova_semaphore_release(KovaSemaphore* semaphore);
+[[nodiscard]] KovaStatus kova_semaphore_release(KovaSemaphore* semaphore);
 
 uint32_t kova_semaphore_get_count(const KovaSemaphore* semaphore);
 

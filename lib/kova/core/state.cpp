@@ -44,8 +44,7 @@ void kova_state_release(KovaState* state) {
 }
 
 void kova_state_get(KovaState* state, void* out) {
-    kova_check(out);
-    kova_state_lock(state);
+    kova_check(state && out);
+    const kova::LockGuard lock{state->mutex.get(), kLockTimeoutMs};
     std::memcpy(out, state->item.data(), state->item.size());
-    kova_state_unlock(state);
 }

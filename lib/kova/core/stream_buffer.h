@@ -17,15 +17,15 @@ template <>
 struct kova::Free<KovaStreamBuffer> : kova::FreeWith<kova_stream_buffer_free> {};
 
 /// Waits until everything fits or the time is up, then writes what fits and returns that count.
-size_t kova_stream_buffer_send(KovaStreamBuffer* stream, const void* data, size_t length,
-                               KovaWait timeout);
+[[nodiscard]] size_t kova_stream_buffer_send(KovaStreamBuffer* stream, const void* data,
+                                             size_t length, KovaWait timeout);
 
 /// Takes up to `length` bytes and returns the count. It waits only if the stream is empty.
-size_t kova_stream_buffer_receive(KovaStreamBuffer* stream, void* data, size_t length,
-                                  KovaWait timeout);
+[[nodiscard]] size_t kova_stream_buffer_receive(KovaStreamBuffer* stream, void* data, size_t length,
+                                                KovaWait timeout);
 
 size_t kova_stream_buffer_bytes_available(const KovaStreamBuffer* stream);
 size_t kova_stream_buffer_spaces_available(const KovaStreamBuffer* stream);
 
 /// Drops every byte. Fails with `KovaStatusError` while a thread waits on the stream.
-KovaStatus kova_stream_buffer_reset(KovaStreamBuffer* stream);
+[[nodiscard]] KovaStatus kova_stream_buffer_reset(KovaStreamBuffer* stream);

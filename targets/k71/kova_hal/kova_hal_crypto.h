@@ -69,11 +69,13 @@ template <>
 struct kova::Free<KovaHalCryptoAes> : kova::FreeWith<kova_hal_crypto_aes_deinit> {};
 
 /// `length` is a multiple of 16, at most 1400. Only ECB may go without an `iv`.
-bool kova_hal_crypto_aes_encrypt(KovaHalCryptoAes* handle, const uint8_t* iv, const uint8_t* input,
-                                 uint16_t length, uint8_t* output);
+[[nodiscard]] bool kova_hal_crypto_aes_encrypt(KovaHalCryptoAes* handle, const uint8_t* iv,
+                                               const uint8_t* input, uint16_t length,
+                                               uint8_t* output);
 
-bool kova_hal_crypto_aes_decrypt(KovaHalCryptoAes* handle, const uint8_t* iv, const uint8_t* input,
-                                 uint16_t length, uint8_t* output);
+[[nodiscard]] bool kova_hal_crypto_aes_decrypt(KovaHalCryptoAes* handle, const uint8_t* iv,
+                                               const uint8_t* input, uint16_t length,
+                                               uint8_t* output);
 
 /// A `key_length` of 28 selects P-224 and 32 selects P-256; a wrapped key occupies 32 bytes either
 /// way. The key is not copied and must outlive the handle.
@@ -94,13 +96,14 @@ struct kova::Free<KovaHalCryptoEcdsa> : kova::FreeWith<kova_hal_crypto_ecdsa_dei
 
 /// Hashes and signs `message`. `output` must hold `kCryptoMaxSignatureSize` bytes and receives a
 /// DER signature; `output_length` gives the capacity and receives the signature's length.
-bool kova_hal_crypto_ecdsa_sign(KovaHalCryptoEcdsa* handle, const uint8_t* message, uint16_t length,
-                                uint8_t* output, size_t* output_length);
+[[nodiscard]] bool kova_hal_crypto_ecdsa_sign(KovaHalCryptoEcdsa* handle, const uint8_t* message,
+                                              uint16_t length, uint8_t* output,
+                                              size_t* output_length);
 
 /// True only for a valid DER signature of `message`.
-bool kova_hal_crypto_ecdsa_verify(KovaHalCryptoEcdsa* handle, const uint8_t* message,
-                                  uint16_t length, const uint8_t* signature,
-                                  uint16_t signature_length);
+[[nodiscard]] bool kova_hal_crypto_ecdsa_verify(KovaHalCryptoEcdsa* handle, const uint8_t* message,
+                                                uint16_t length, const uint8_t* signature,
+                                                uint16_t signature_length);
 
 /// For a wrapped key, `key_size` is the wrapped size. The key is not copied and must outlive the
 /// handle.
@@ -113,12 +116,13 @@ template <>
 struct kova::Free<KovaHalCryptoHmac> : kova::FreeWith<kova_hal_crypto_hmac_deinit> {};
 
 /// `output_length` must be the digest size of the handle's hash.
-bool kova_hal_crypto_hmac_digest(KovaHalCryptoHmac* handle, const uint8_t* input, uint16_t length,
-                                 uint8_t* output, size_t output_length);
+[[nodiscard]] bool kova_hal_crypto_hmac_digest(KovaHalCryptoHmac* handle, const uint8_t* input,
+                                               uint16_t length, uint8_t* output,
+                                               size_t output_length);
 
 /// `length` must not be 0, and `digest_length` must be the digest size of the hash.
-bool kova_hal_crypto_sha(KovaHalCryptoShaMode mode, const uint8_t* message, uint16_t length,
-                         uint8_t* digest, size_t digest_length);
+[[nodiscard]] bool kova_hal_crypto_sha(KovaHalCryptoShaMode mode, const uint8_t* message,
+                                       uint16_t length, uint8_t* digest, size_t digest_length);
 
 /// The room that `kova_hal_crypto_wrap_key` needs for a key of this size.
 size_t kova_hal_crypto_wrapped_size(size_t key_size);

@@ -74,12 +74,13 @@ void kova_hal_serial_set_callback(KovaHalSerialHandle* handle, KovaHalSerialTxCa
 /// Writes at least one byte into the transmit FIFO, spinning while it is full, and returns how many
 /// went in before the time ran out. The time-out covers the whole call; it is `KovaWaitForever` or
 /// short enough for the cycle counter, about 23 s.
-size_t kova_hal_serial_tx(KovaHalSerialHandle* handle, const uint8_t* buffer, size_t size,
-                          uint32_t timeout_ms);
+[[nodiscard]] size_t kova_hal_serial_tx(KovaHalSerialHandle* handle, const uint8_t* buffer,
+                                        size_t size, uint32_t timeout_ms);
 
 /// Spins until the transmit FIFO is empty, and returns false if the time ran out first.
 /// `KovaWaitForever` is not allowed.
-bool kova_hal_serial_tx_wait_complete(KovaHalSerialHandle* handle, uint32_t timeout_ms);
+[[nodiscard]] bool kova_hal_serial_tx_wait_complete(KovaHalSerialHandle* handle,
+                                                    uint32_t timeout_ms);
 
 /// True while the receive FIFO holds a byte.
 bool kova_hal_serial_rx_available(KovaHalSerialHandle* handle);

@@ -1,6 +1,7 @@
 #include "targets/k71/kova_hal/kova_hal_serial_control.h"
 
 #include <iterator>
+#include <optional>
 
 #include "lib/kova/core/api_lock.h"
 #include "lib/kova/core/check.h"
@@ -42,24 +43,27 @@ struct KovaHalSerialControl {
     KovaHalSerialHandle* log_serial = nullptr;
 };
 
-KovaHalSerialControl* kova_hal_serial_control;
+/// Built at the driver's start, it lives until the power goes.
+constinit std::optional<KovaHalSerialControl> kova_hal_serial_control;
 
 void write_log(const uint8_t* data, size_t size, void* context) {
-    kova_hal_serial_tx(static_cast<KovaHalSerialHandle*>(context), data, size, KovaWaitForever);
+    // Without a time limit every byte goes in.
+    (void)kova_hal_serial_tx(static_cast<KovaHalSerialHandle*>(context), data, size,
+                             KovaWaitForever);
 }
 
 /// Moves the log to a port, or with null takes its output away.
 void kova_hal_serial_control_log_set_handle(KovaHalSerialHandle* handle) {
     KovaHalSerialControl& control = *kova_hal_serial_control;
     if(control.log_serial) {
-        kova_log_remove_handler(control.log_handler);
+        kova_check(kova_log_remove_handler(control.log_handler));
         kova_hal_serial_deinit(control.log_serial);
     }
     control.log_serial = handle;
     if(handle) {
         kova_hal_serial_init(handle, control.log_config_serial_baud_rate);
         control.log_handler = {write_log, handle};
-        kova_log_add_port_handler(control.log_handler);
+        kova_check(kova_log_add_port_handler(control.log_handler));
     }
 }
 
@@ -137,7 +141,7 @@ int32_t serve_requests(void*) {
 
 void kova_hal_serial_control_init() {
     kova_check(!kova_hal_serial_control);
-    kova_hal_serial_control = new KovaHalSerialControl;
+    kova_hal_serial_control.emplace();
 
     KovaThread*& thread = kova_hal_serial_control->thread;
     thread = kova_thread_alloc_service("SerialControlDriver", kStackSize, serve_requests, nullptr);

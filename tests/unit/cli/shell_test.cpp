@@ -25,10 +25,10 @@ struct Session {
     }
 
     std::string type(std::string_view keys) const {
-        pipe_send(terminal.get(), keys.data(), keys.size());
+        EXPECT_EQ(pipe_send(terminal.get(), keys.data(), keys.size()), keys.size());
         kova_delay_ms(20);
         std::string output(pipe_bytes_available(terminal.get()), '\0');
-        pipe_receive(terminal.get(), output.data(), output.size());
+        EXPECT_EQ(pipe_receive(terminal.get(), output.data(), output.size()), output.size());
         return output;
     }
 
@@ -100,7 +100,7 @@ TEST_F(CliShellTest, InputThatWaitsInABrokenPipeIsStillCarriedOut) {
     {
         const Session session(registry.get());
         session.type("");
-        pipe_send(session.terminal.get(), "wait\rwait\r", 10);
+        EXPECT_EQ(pipe_send(session.terminal.get(), "wait\rwait\r", 10), 10U);
     }
     EXPECT_EQ(runs, 2);
 }

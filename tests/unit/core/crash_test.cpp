@@ -37,7 +37,7 @@ TEST(Crash, AnInterruptIsNamedAndHasNoStackLine) {
 
 TEST(Crash, TheReportGetsPastAHandlerThatHangsWithTheLogLocked) {
     const auto crash_while_locked = [] {
-        kova_log_add_handler({hang, nullptr});
+        EXPECT_TRUE(kova_log_add_handler({hang, nullptr}));
         const harness::Thread stuck([] { kova_log_puts("never seen"); }, KovaThreadPriorityHigh);
         kova_crash("Seen");
     };
@@ -46,7 +46,7 @@ TEST(Crash, TheReportGetsPastAHandlerThatHangsWithTheLogLocked) {
 
 TEST(Crash, AHandlerThatCrashesIsReportedOnce) {
     const auto log_into_crash = [] {
-        kova_log_add_handler({crash, nullptr});
+        EXPECT_TRUE(kova_log_add_handler({crash, nullptr}));
         kova_log_puts("x");
     };
     EXPECT_CRASH(log_into_crash(), "^[^C]*CRASH]\\[Test] handler[^C]*System halted. C[^C]*$");
@@ -54,7 +54,7 @@ TEST(Crash, AHandlerThatCrashesIsReportedOnce) {
 
 TEST(Crash, TheSystemHaltsEvenIfTheLogPortCrashes) {
     const auto crash_into_crash = [] {
-        kova_log_add_port_handler({crash, nullptr});
+        EXPECT_TRUE(kova_log_add_port_handler({crash, nullptr}));
         kova_crash();
     };
     EXPECT_CRASH(crash_into_crash(), "");

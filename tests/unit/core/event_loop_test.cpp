@@ -84,10 +84,11 @@ TEST_F(EventLoop, ReadyObjectsTakeTurnsAndDeferredCallsComeBetween) {
     kova::Queue<char> letters(4);
     kova::Queue<char> digits(4);
     for(const char letter : {'a', 'b', 'c'}) {
-        letters.put(letter);
+        EXPECT_TRUE(letters.put(letter));
     }
-    digits.put('1');
-    digits.put('2');
+    for(const char digit : {'1', '2'}) {
+        EXPECT_TRUE(digits.put(digit));
+    }
     watch(letters, KovaEventLoopEventIn, [&] { trace += *letters.get(0); });
     watch(digits, KovaEventLoopEventIn, [&] { trace += *digits.get(0); });
     kova_event_loop_pend_callback(loop, call, keep([&] {
@@ -115,7 +116,7 @@ TEST_F(EventLoop, AnEdgeComesOnceForEachSendThatLeavesTheTriggerLevel) {
     kova_event_loop_subscribe_stream_buffer(loop, stream.get(),
                                             KovaEventLoopEventIn | KovaEventLoopEventFlagEdge,
                                             call_for_object, keep(stamp("edge")));
-    const auto send = [&] { kova_stream_buffer_send(stream.get(), "x", 1, 0); };
+    const auto send = [&] { EXPECT_EQ(kova_stream_buffer_send(stream.get(), "x", 1, 0), 1U); };
     KovaEventLoopTimer* const timer =
         start_timer(KovaEventLoopTimerTypePeriodic, 10, [&] { harness::in_interrupt(send); });
 
@@ -143,8 +144,8 @@ TEST_F(EventLoop, AOnceCallbackMayFreeItsObject) {
 TEST_F(EventLoop, ACallbackMayReplaceItselfAndCancelAnotherThatIsReady) {
     kova::Queue<char> first(1);
     kova::Queue<char> second(1);
-    first.put('a');
-    second.put('b');
+    EXPECT_TRUE(first.put('a'));
+    EXPECT_TRUE(second.put('b'));
     watch(first, KovaEventLoopEventIn, [&] {
         trace += "old ";
         kova_event_loop_unsubscribe(loop, second.handle());

@@ -38,6 +38,38 @@ TEST(Mutex, ANormalOneDoesNotNestAndInterruptsAreRefused) {
     });
 }
 
+TEST(Mutex, ATimedGuardTellsWhetherItGotTheMutexInTime) {
+    const kova::Owned<KovaMutex> mutex{kova_mutex_alloc(KovaMutexTypeNormal)};
+    {
+        const kova::LockGuard held{mutex};
+        const harness::Thread other([&] {
+            const kova::TimedLockGuard lock{mutex.get(), 5};
+            EXPECT_FALSE(lock.locked());
+        });
+    }
+    {
+        const kova::TimedLockGuard lock{mutex.get(), 0};
+        EXPECT_TRUE(lock.locked());
+        EXPECT_EQ(kova_mutex_get_owner(mutex.get()), kova_thread_get_current_id());
+    }
+    EXPECT_EQ(kova_mutex_get_owner(mutex.get()), nullptr);
+}
+
+TEST(Mutex, AnUnlockedScopeLetsOthersInAndTakesTheMutexBack) {
+    const kova::Owned<KovaMutex> mutex{kova_mutex_alloc(KovaMutexTypeNormal)};
+    EXPECT_CRASH(kova::Unlocked{mutex.get()}, "kova_check failed");
+    const kova::LockGuard lock{mutex};
+    {
+        const kova::Unlocked unlocked{mutex.get()};
+        EXPECT_EQ(kova_mutex_get_owner(mutex.get()), nullptr);
+        const harness::Thread other([&] {
+            const kova::TimedLockGuard inner{mutex.get(), 0};
+            EXPECT_TRUE(inner.locked());
+        });
+    }
+    EXPECT_EQ(kova_mutex_get_owner(mutex.get()), kova_thread_get_current_id());
+}
+
 TEST(Semaphore, CountsWithinItsLimitsInThreadsAndInterrupts) {
     const kova::Owned<KovaSemaphore> owner{kova_semaphore_alloc(2, 1)};
     KovaSemaphore* const semaphore = owner.get();
@@ -62,20 +94,20 @@ TEST(KernelObjects, AnUrgentWaiterMayFreeWhatWokeIt) {
     KovaSemaphore* const semaphore = kova_semaphore_alloc(1, 0);
     KovaMutex* const mutex = kova_mutex_alloc(KovaMutexTypeNormal);
     KovaApiLock api_lock = nullptr;
-    kova_mutex_acquire(mutex, 0);
+    EXPECT_EQ(kova_mutex_acquire(mutex, 0), KovaStatusOk);
 
     const auto wait_and_free = [&] {
-        kova_semaphore_acquire(semaphore, KovaWaitForever);
+        EXPECT_EQ(kova_semaphore_acquire(semaphore, KovaWaitForever), KovaStatusOk);
         kova_semaphore_free(semaphore);
-        kova_mutex_acquire(mutex, KovaWaitForever);
+        EXPECT_EQ(kova_mutex_acquire(mutex, KovaWaitForever), KovaStatusOk);
         kova_mutex_free(mutex);
         const kova::Completion done;
         api_lock = done.lock();
         done.wait();
     };
     const harness::Thread waiter(wait_and_free, KovaThreadPriorityHigh);
-    kova_semaphore_release(semaphore);
-    kova_mutex_release(mutex);
+    EXPECT_EQ(kova_semaphore_release(semaphore), KovaStatusOk);
+    EXPECT_EQ(kova_mutex_release(mutex), KovaStatusOk);
     kova_api_lock_signal(api_lock);
 }
 
@@ -161,7 +193,7 @@ TEST(MessageQueue, KeepsOrderAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(kova_message_queue_put(queue.handle(), &last, 0), KovaStatusErrorResource);
     EXPECT_EQ(kova_message_queue_put(queue.handle(), &last, 2), KovaStatusErrorTimeout);
 
-    const harness::Thread writer([&] { queue.put(last); }, KovaThreadPriorityHigh);
+    const harness::Thread writer([&] { EXPECT_TRUE(queue.put(last)); }, KovaThreadPriorityHigh);
     for(const char letter : {'a', 'b', 'c', 'd'}) {
         EXPECT_EQ(queue.get(0), Message{letter});
     }
@@ -193,7 +225,7 @@ TEST(StreamBuffer, HoldsExactlyItsSizeAndNeverMakesAnInterruptWait) {
     EXPECT_EQ(kova_stream_buffer_receive(stream, text, sizeof(text), 0), 8U);
     EXPECT_STREQ(text, "01234567");
 
-    harness::Thread reader([&] { kova_stream_buffer_receive(stream, text, 1, 5); },
+    harness::Thread reader([&] { EXPECT_EQ(kova_stream_buffer_receive(stream, text, 1, 5), 0U); },
                            KovaThreadPriorityHigh);
     EXPECT_EQ(kova_stream_buffer_reset(stream), KovaStatusError);
     reader.join();

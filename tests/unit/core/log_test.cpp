@@ -24,9 +24,9 @@ class Log : public testing::Test {
 protected:
     Log() {
         harness::take_log();
-        kova_log_add_handler({collect, &writes});
+        EXPECT_TRUE(kova_log_add_handler({collect, &writes}));
     }
-    ~Log() override { kova_log_remove_handler({collect, &writes}); }
+    ~Log() override { EXPECT_TRUE(kova_log_remove_handler({collect, &writes})); }
 
     Writes writes;
 };
@@ -74,7 +74,7 @@ TEST_F(Log, NothingCutsIntoALine) {
         kova_log_puts("raw ");
         KOVA_LOG_E("Tag", "dropped");
     });
-    kova_log_add_handler({dawdle, nullptr});
+    EXPECT_TRUE(kova_log_add_handler({dawdle, nullptr}));
     {
         const harness::Thread slow([] { KOVA_LOG_I("A", "first"); }, KovaThreadPriorityHigh);
         harness::in_interrupt([] { kova_log_puts("dropped"); });

@@ -28,7 +28,7 @@ TEST(Pipe, CarriesMoreThanItHoldsInBothDirectionsAndLeaksNothing) {
         const harness::Thread echo([&] {
             const kova::Owned<PipeSide> bob{pipe.bobs_side};
             const std::string heard = receive(bob.get(), message.size());
-            pipe_send(bob.get(), heard.data(), heard.size());
+            EXPECT_EQ(pipe_send(bob.get(), heard.data(), heard.size()), heard.size());
         });
         const kova::Owned<PipeSide> alice{pipe.alices_side};
         EXPECT_EQ(pipe_send(alice.get(), message.data(), message.size()), message.size());
@@ -40,7 +40,7 @@ TEST(Pipe, CarriesMoreThanItHoldsInBothDirectionsAndLeaksNothing) {
 TEST(Pipe, ABreakEndsWaitingTransfersWithWhatHasMoved) {
     const PipeSideBundle pipe = pipe_alloc(4, 1);
     const harness::Thread bob([&] {
-        pipe_send(pipe.bobs_side, "bye", 3);
+        EXPECT_EQ(pipe_send(pipe.bobs_side, "bye", 3), 3U);
         kova_delay_tick(250);
         pipe_free(pipe.bobs_side);
     });
@@ -61,7 +61,7 @@ TEST(Pipe, ServesAsAThreadsStandardInputAndOutput) {
             __wrap_putchar(std::toupper(byte));
         }
     });
-    pipe_send(pipe.alices_side, "hey\n", 4);
+    EXPECT_EQ(pipe_send(pipe.alices_side, "hey\n", 4), 4U);
     EXPECT_EQ(receive(pipe.alices_side, 4), "HEY\n");
     pipe_free(pipe.alices_side);
 }
@@ -88,12 +88,13 @@ TEST(Pipe, AnEventLoopHearsOfDataOfRoomAndOfTheBreakOnEitherSide) {
         pipe_set_data_arrived_callback(side.get(), on_data);
         pipe_set_space_freed_callback(side.get(), on_room, KovaEventLoopEventFlagEdge);
         pipe_set_broken_callback(side.get(), on_break, KovaEventLoopEventFlagOnce);
-        pipe_send(side.get(), "?", 1);
+        EXPECT_EQ(pipe_send(side.get(), "?", 1), 1U);
 
         const auto talk = [&] {
             const kova::Owned<PipeSide> other{pipe.bobs_side};
-            pipe_send(other.get(), "data", 4);
-            pipe_send(other.get(), "unheard", 7);
+            EXPECT_EQ(pipe_send(other.get(), "data", 4), 4U);
+            // Only what fits moves before the other side leaves.
+            (void)pipe_send(other.get(), "unheard", 7);
             receive(other.get(), 1);
         };
         const harness::Thread peer(talk, KovaThreadPriorityLow);

@@ -21,7 +21,7 @@ int32_t count_run(void* runs) {
 }
 
 int32_t end_holding_a_mutex(void*) {
-    kova_mutex_acquire(kova_mutex_alloc(KovaMutexTypeNormal), 0);
+    EXPECT_EQ(kova_mutex_acquire(kova_mutex_alloc(KovaMutexTypeNormal), 0), KovaStatusOk);
     return 0;
 }
 

@@ -69,9 +69,10 @@ TEST(Interrupt, KamiSamaMayNotCallTheKernel) {
     const kova::Owned<KovaEventFlag> group{kova_event_flag_alloc()};
     const KovaThreadId self = kova_thread_get_current_id();
     const std::function<void()> calls[] = {
-        [&] { kova_semaphore_release(semaphore.get()); },
-        [&] { queue.put(1, 0); },
-        [&] { kova_stream_buffer_send(stream.get(), "x", 1, 0); },
+        // None of them returns.
+        [&] { (void)kova_semaphore_release(semaphore.get()); },
+        [&] { (void)queue.put(1, 0); },
+        [&] { (void)kova_stream_buffer_send(stream.get(), "x", 1, 0); },
         [&] { kova_event_flag_set(group.get(), 0x1); },
         [&] { kova_thread_flags_set(self, 0x1); },
         [] { kova_get_tick(); },

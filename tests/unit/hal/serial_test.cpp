@@ -180,7 +180,7 @@ TEST_F(Serial, WithoutFlowControlCtsIsIgnoredAndTheHostWaits) {
 TEST_F(Serial, ClearDiscardsOnlyWhatTheFifosHold) {
     std::string text = noise(kFifoSize + 5);
     board::command("cts hold");
-    kova_hal_serial_tx(port_, bytes(text), 3, KovaWaitForever);
+    EXPECT_EQ(kova_hal_serial_tx(port_, bytes(text), 3, KovaWaitForever), 3U);
     host_sends(text);
     kova_delay_ms(1);
 
@@ -257,7 +257,7 @@ TEST_F(Serial, MisuseStopsTheSystem) {
     EXPECT_CRASH(kova_hal_dma_set_callback(KovaHalDmaChannelMax, nullptr, nullptr),
                  "kova_check failed");
     // In microseconds this time-out would wrap around to a short one.
-    EXPECT_CRASH(kova_hal_serial_tx(port_, bytes(text), 1, 4'294'968), "kova_check failed");
+    EXPECT_CRASH((void)kova_hal_serial_tx(port_, bytes(text), 1, 4'294'968), "kova_check failed");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "lib/kova/core/check.h"
 #include "lib/kova/core/kernel.h"
 #include "lib/kova/core/log.h"
 #include "platform/soc/cpu/nvic.h"
@@ -47,7 +48,7 @@ int32_t run_tests(void*) {
 
 int32_t init(void*) {
     kova_hal_init();
-    kova_log_add_port_handler({on_log, nullptr});
+    kova_check(kova_log_add_port_handler({on_log, nullptr}));
     kova_thread_start(kova_thread_alloc_ex("Test", kStackSize, run_tests, nullptr));
     kova_background();
 }
@@ -57,7 +58,7 @@ void boot() {
     kova_log_set_level(KovaLogLevelDebug);
     kova_hal_init_early();
     if(GTEST_FLAG_GET(filter).starts_with("BeforeScheduler.")) {
-        kova_log_add_port_handler({on_log, nullptr});
+        kova_check(kova_log_add_port_handler({on_log, nullptr}));
         run_tests(nullptr);
     }
     kova_thread_start(kova_thread_alloc_ex("Init", kStackSize, init, nullptr));

@@ -102,12 +102,13 @@ TEST(CryptoEngine, StopsOnBrokenContractsAndOnAFailedWrap) {
     const kova::Owned<KovaHalCryptoAes> cbc(
         kova_hal_crypto_aes_init(KovaHalCryptoAesModeCBC, any, 16, KovaHalCryptoWrappingModeOff));
     EXPECT_TRUE(kova_hal_crypto_aes_encrypt(cbc.get(), any, any, 1392, any));
-    EXPECT_CRASH(kova_hal_crypto_aes_encrypt(cbc.get(), any, any, 1408, any), "kova_check failed");
-    EXPECT_CRASH(kova_hal_crypto_aes_encrypt(cbc.get(), nullptr, any, 16, any),
+    EXPECT_CRASH((void)kova_hal_crypto_aes_encrypt(cbc.get(), any, any, 1408, any),
+                 "kova_check failed");
+    EXPECT_CRASH((void)kova_hal_crypto_aes_encrypt(cbc.get(), nullptr, any, 16, any),
                  "kova_check failed");
     EXPECT_CRASH(kova_hal_crypto_ecdsa_verify_init(KovaHalCryptoEcdsaModeSha256, any, 64),
                  "Invalid key size");
-    EXPECT_CRASH(kova_hal_crypto_sha(KovaHalCryptoShaModeSha1, any, 1, any, 32),
+    EXPECT_CRASH((void)kova_hal_crypto_sha(KovaHalCryptoShaModeSha1, any, 1, any, 32),
                  "kova_check failed");
 
     harness::command("fail sl_si91x_wrap 1");

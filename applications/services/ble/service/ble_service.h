@@ -63,6 +63,6 @@ void ble_service_process_mailbox(BleServiceObject* service, BleServiceFrame fram
 void ble_service_enqueue_run(BleServiceObject* service);
 
 /// One turn, on "BleSrv". Returns whether it has executed a frame from the host with success.
-bool ble_service_process(BleServiceObject* service);
+[[nodiscard]] bool ble_service_process(BleServiceObject* service);
 
 bool ble_service_is_ready(const BleServiceObject* service);

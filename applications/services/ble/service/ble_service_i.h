@@ -8,7 +8,8 @@
                                                          const char* format, ...);
 
 /// Carries out a frame from the host, and answers it if it is an Init or an Update request.
-bool ble_service_target_execute(BleServiceObject* service, const BleServiceFrame& frame);
+[[nodiscard]] bool ble_service_target_execute(BleServiceObject* service,
+                                              const BleServiceFrame& frame);
 
 /// Sends the host the modified values, however few.
 void ble_service_command_handler_run(BleServiceObject* service);
@@ -17,9 +18,9 @@ using BleServiceExtraAction = void (*)(const BleCharacteristicObject* characteri
 
 /// Gives each value of a pack to its characteristic, and then calls `extra_action` if there is one.
 /// If any entry is bad it changes nothing, and returns false.
-bool ble_service_parse_intercom_service_data(BleServiceObject* service,
-                                             std::span<const uint8_t> pack,
-                                             BleServiceExtraAction extra_action);
+[[nodiscard]] bool ble_service_parse_intercom_service_data(BleServiceObject* service,
+                                                           std::span<const uint8_t> pack,
+                                                           BleServiceExtraAction extra_action);
 
 /// A pack of the modified values, which then count as sent.
 std::vector<uint8_t> ble_service_create_intercom_service_data_pack(BleServiceObject* service);

@@ -19,17 +19,17 @@ void ble_security_set_pairing_data(BleSecurityData* data, const RsiBleEncryption
 
 /// Loads the stored bond into a record of zeros. Returns true if there is one and the radio has
 /// taken its keys.
-bool ble_security_init(BleSecurityData* data);
+[[nodiscard]] bool ble_security_init(BleSecurityData* data);
 
-bool ble_security_save_data(const BleSecurityData* data);
+[[nodiscard]] bool ble_security_save_data(const BleSecurityData* data);
 
 /// Clears the record, and returns whether one was removed from storage.
-bool ble_security_delete_data(BleSecurityData* data);
+[[nodiscard]] bool ble_security_delete_data(BleSecurityData* data);
 
 /// Whether the record holds a bond.
 bool ble_security_rpa_present(const BleSecurityData* data);
 
 /// Have the radio resolve the bonded phone's private addresses, or nobody's. It must not be
 /// advertising.
-bool ble_security_rpa_enable(const BleSecurityData* data);
-bool ble_security_rpa_disable();
+[[nodiscard]] bool ble_security_rpa_enable(const BleSecurityData* data);
+[[nodiscard]] bool ble_security_rpa_disable();

@@ -16,6 +16,9 @@ namespace {
 /// Set by a laboratory command, on any thread.
 constinit std::atomic<bool> radio_given_up = false;
 
+/// Built by the first `ble_worker_init`, it lives until the power goes.
+constinit std::optional<BleWorker> worker_storage;
+
 constexpr auto& TAG = kBleWorkerTag;
 
 constexpr uint32_t kStackSize = 3072;
@@ -101,7 +104,8 @@ void handle_disconnection(BleWorker* worker) {
     forget_connection(worker);
     {
         const kova::LockGuard lock{worker->lock};
-        ble_worker_start_advertising(worker);
+        // A failure leaves the state Error, from which the host's next start tries again.
+        (void)ble_worker_start_advertising(worker);
     }
     worker->on_connection_changed_cb(worker->on_connection_changed_ctx, false, {});
 }
@@ -175,7 +179,9 @@ bool ble_worker_has_radio() {
 void ble_worker_init(BleConnectionStateChanged callback, void* context) {
     kova_assert(callback && context && !ble_worker_exists());
 
-    auto* worker = ble_worker_instance = new BleWorker{callback, context};
+    BleWorker* const worker = ble_worker_instance = &worker_storage.emplace();
+    worker->on_connection_changed_cb = callback;
+    worker->on_connection_changed_ctx = context;
     worker->thread =
         kova_thread_alloc_ex("BleWorker", kStackSize, ble_worker_thread_callback, worker);
     ble_advertise_set_name(worker->advertise, kDeviceName);
@@ -211,8 +217,9 @@ void ble_worker_stop() {
     if(worker->state == BleWorkerStateIdle) return;
 
     kova_event_flag_set(worker->flags, kBleFlagExit);
-    // The thread may be waiting for a confirmation, which only our caller could bring.
-    kova_semaphore_release(worker->receive_sem);
+    // The thread may be waiting for a confirmation, which only our caller could bring. If it waits
+    // for none, the semaphore is given already.
+    (void)kova_semaphore_release(worker->receive_sem);
     kova_thread_join(worker->thread);
     KOVA_LOG_I(TAG, "BLE Stopped");
 }

@@ -25,7 +25,7 @@ bool ble_worker_has_radio();
 void ble_worker_init(BleConnectionStateChanged callback, void* context);
 
 /// Starts advertising. Returns false if the device then neither advertises nor is connected.
-bool ble_worker_start();
+[[nodiscard]] bool ble_worker_start();
 
 /// Whether advertising could not be started again when the last phone left. Only a start retries.
 bool ble_worker_advertising_failed();
@@ -35,7 +35,7 @@ bool ble_worker_advertising_failed();
 void ble_worker_stop();
 
 /// Gives the radio a service's attributes. The caller holds the service's lock.
-bool ble_worker_register_service(BleServiceObject* service);
+[[nodiscard]] bool ble_worker_register_service(BleServiceObject* service);
 
 /// Makes `data` a characteristic's value, and sends it to a subscribed phone in as many chunks as
 /// its MTU needs. It waits for each indication's confirmation; a phone that gives none is dropped.
@@ -48,7 +48,7 @@ void ble_worker_receive_confirm(uint16_t handle);
 void ble_worker_set_name(std::string_view name);
 
 /// Returns whether a bond was removed from storage. The one in memory is forgotten either way.
-bool ble_worker_forget_pairing();
+[[nodiscard]] bool ble_worker_forget_pairing();
 
 /// The status callback may call this too.
 bool ble_worker_pairing_exists();

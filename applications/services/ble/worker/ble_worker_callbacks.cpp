@@ -29,9 +29,9 @@ void ble_worker_on_enhance_conn_status_event(uint16_t, const RsiBleConnectionEve
 void ble_worker_on_disconnect_event(uint16_t, const RsiBleDisconnectionEvent* event) {
     keep_address(event->address);
     ble_worker_instance->connected = false;
-    // Nobody is to go on waiting for this phone's sake.
-    kova_semaphore_release(ble_worker_instance->indication_sem);
-    kova_semaphore_release(ble_worker_instance->receive_sem);
+    // Nobody is to go on waiting for this phone's sake. One that nobody waits on is given already.
+    (void)kova_semaphore_release(ble_worker_instance->indication_sem);
+    (void)kova_semaphore_release(ble_worker_instance->receive_sem);
     wake(kBleFlagDisconnected);
 }
 
@@ -66,7 +66,8 @@ void ble_worker_on_mtu_event(uint16_t, const RsiBleMtuEvent* event) {
 // service that is sending.
 void ble_worker_on_indicate_confirmation_event(uint16_t status, const RsiBlePeerEvent*) {
     if(status != 0) KOVA_LOG_W(TAG, "Indicate_CB: %d", status);
-    kova_semaphore_release(ble_worker_instance->indication_sem);
+    // A confirmation that comes after the end of the connection finds it given already.
+    (void)kova_semaphore_release(ble_worker_instance->indication_sem);
 }
 
 void rsi_ble_on_smp_response(uint16_t, const RsiBlePeerEvent*) {

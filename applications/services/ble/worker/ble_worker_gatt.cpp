@@ -44,8 +44,8 @@ void keep_local_value(uint16_t handle, std::span<const uint8_t> data) {
 }
 
 bool indicate(BleWorker* worker, uint16_t handle, std::span<const uint8_t> chunk) {
-    // The end of an earlier connection may have left the semaphore given.
-    kova_semaphore_acquire(worker->indication_sem, 0);
+    // The end of an earlier connection may have left the semaphore given. If not, it is as we want.
+    (void)kova_semaphore_acquire(worker->indication_sem, 0);
 
     sl_status_t status = rsi_ble_indicate_value(worker->remote_dev_address, handle, chunk);
     if(status == kSlStatusOk &&
@@ -120,7 +120,7 @@ void handle_write_request(BleWorker* worker, const RsiBleWriteEvent& event) {
     if(written == Written::ForTheHost) return ble_service_enqueue_run(entry->service);
     // Success would have the phone believe that the value was kept.
     answer_write(worker, written == Written::WrongLength ? kRsiBleInvalidValueLength : 0);
-    kova_semaphore_release(worker->receive_sem);
+    kova_check(kova_semaphore_release(worker->receive_sem) == KovaStatusOk);
 }
 
 } // namespace
@@ -197,7 +197,8 @@ void ble_worker_receive_confirm(uint16_t handle) {
         return;
     }
     answer_write(worker);
-    kova_semaphore_release(worker->receive_sem);
+    // The end of the connection may have given it back first.
+    (void)kova_semaphore_release(worker->receive_sem);
 }
 
 void ble_worker_handle_write(BleWorker* worker) {
@@ -247,5 +248,6 @@ void ble_worker_reset_gatt(BleWorker* worker) {
     }
     worker->max_payload_size = kBleDefaultPayloadSize;
     worker->unconfirmed_handle = 0;
-    kova_semaphore_release(worker->receive_sem);
+    // Given already unless a write was waiting for its answer.
+    (void)kova_semaphore_release(worker->receive_sem);
 }

@@ -119,7 +119,7 @@ bool ble_worker_gave_up_radio();
 
 /// For these two the caller holds the worker's lock. The first leaves the state Advertising, or
 /// Error if it returns false.
-bool ble_worker_start_advertising(BleWorker* worker);
+[[nodiscard]] bool ble_worker_start_advertising(BleWorker* worker);
 void ble_worker_stop_advertising();
 
 /// Makes a change that the radio refuses while it advertises, under the worker's lock.
@@ -131,7 +131,8 @@ void ble_worker_change_advertising(BleWorker* worker, const Change& change) {
     change();
     // A phone may have connected just before the stop.
     if(advertises && worker->state == BleWorkerStateAdvertising) {
-        ble_worker_start_advertising(worker);
+        // A failure leaves the state Error, from which the host's next start tries again.
+        (void)ble_worker_start_advertising(worker);
     }
 }
 

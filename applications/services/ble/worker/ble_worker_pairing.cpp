@@ -108,7 +108,8 @@ bool ble_worker_forget_pairing() {
     bool deleted = false;
     ble_worker_change_advertising(worker, [&] {
         // The radio may be a laboratory test's by now.
-        if(!ble_worker_gave_up_radio()) ble_security_rpa_disable();
+        // A radio that refuses has said so in the log, and the bond goes all the same.
+        if(!ble_worker_gave_up_radio()) (void)ble_security_rpa_disable();
         deleted = ble_security_delete_data(worker->security_data);
         worker->pairing_info_available = false;
     });

@@ -35,7 +35,7 @@ protected:
 
         if(!HasStackLock()) mChipStackLock = kova_mutex_alloc(KovaMutexTypeNormal);
         if(mChipEventQueue != nullptr) {
-            kova_message_queue_reset(mChipEventQueue);
+            kova_check(kova_message_queue_reset(mChipEventQueue) == KovaStatusOk);
         } else {
             mChipEventQueue = kova_message_queue_alloc(kQueueLength, sizeof(ChipDeviceEvent));
         }
