@@ -117,6 +117,163 @@ int32_t request(void*) {
 
 } // namespace replies
 
+// An urgent thread waits on an object of its own, which a less urgent one then lets through: it
+// takes what was waiting, flushes the queue, or brings or takes a byte. The urgent one is then done
+// with the object, as an owner that hands in its last message or takes its last reply: it frees the
+// object and at once fills the memory with a block of someone else's, which it keeps, like the
+// requesters above, until the next round.
+namespace hand_offs {
+
+// What the freed memory holds next: an image of a live object of the same kind, with something
+// waiting in it, its empty words filled with the decoy byte. Read as the freed object, it says that
+// there is news for a watcher, and that the watcher lives at an address that faults.
+struct Decoy {
+    size_t size = 0; // What such an object takes from the heap, less its header.
+    std::byte* image = nullptr;
+
+    template <typename Make, typename Free>
+    void take_after(Make make_with_something_waiting, Free free_object) {
+        const size_t before = memmgr_get_free_heap();
+        void* const object = make_with_something_waiting();
+        size = before - memmgr_get_free_heap() - kHeapHeaderSize;
+        image = static_cast<std::byte*>(std::memcpy(malloc(size), object, size));
+        free_object(object);
+        for(size_t offset = 0; offset + sizeof(uint32_t) <= size; offset += sizeof(uint32_t)) {
+            uint32_t word = 0;
+            std::memcpy(&word, image + offset, sizeof(word));
+            if(word == 0) std::memset(image + offset, kDecoyByte, sizeof(word));
+        }
+    }
+
+    void* place() const { return std::memcpy(malloc(size), image, size); }
+};
+
+Decoy queue_decoy;
+Decoy stream_decoy;
+constexpr size_t kStreamSize = 4;
+
+KovaMessageQueue* full_queue() {
+    KovaMessageQueue* const queue = kova_message_queue_alloc(1, sizeof(uint32_t));
+    const uint32_t message = 0;
+    kova_check(kova_message_queue_put(queue, &message, 0) == KovaStatusOk);
+    return queue;
+}
+
+KovaStreamBuffer* stream_with(size_t bytes) {
+    KovaStreamBuffer* const stream = kova_stream_buffer_alloc(kStreamSize, 1);
+    const std::array<uint8_t, kStreamSize> data{1, 2, 3, 4};
+    kova_check(kova_stream_buffer_send(stream, data.data(), bytes, 0) == bytes);
+    return stream;
+}
+
+void put_waiting(void* queue) {
+    const uint32_t message = 1;
+    kova_check(kova_message_queue_put(static_cast<KovaMessageQueue*>(queue), &message,
+                                      KovaWaitForever) == KovaStatusOk);
+}
+
+void free_queue(void* queue) {
+    kova_message_queue_free(static_cast<KovaMessageQueue*>(queue));
+}
+
+void free_stream(void* stream) {
+    kova_stream_buffer_free(static_cast<KovaStreamBuffer*>(stream));
+}
+
+void send_a_byte(void* stream, KovaWait timeout) {
+    const uint8_t byte = 1;
+    kova_check(kova_stream_buffer_send(static_cast<KovaStreamBuffer*>(stream), &byte, 1, timeout) ==
+               1);
+}
+
+void receive_a_byte(void* stream, KovaWait timeout) {
+    uint8_t byte = 0;
+    kova_check(
+        kova_stream_buffer_receive(static_cast<KovaStreamBuffer*>(stream), &byte, 1, timeout) == 1);
+}
+
+struct HandOff {
+    void* (*make)(); // An object that `wait` waits on.
+    void (*wait)(void* object);
+    void (*let_through)(void* object);
+    void (*free)(void* object);
+    const Decoy& decoy;
+};
+
+const HandOff kHandOffs[] = {
+    // A get makes room for the last message.
+    {[]() -> void* { return full_queue(); }, put_waiting,
+     [](void* queue) {
+         uint32_t message = 0;
+         kova_check(kova_message_queue_get(static_cast<KovaMessageQueue*>(queue), &message, 0) ==
+                    KovaStatusOk);
+     },
+     free_queue, queue_decoy},
+    // A flush makes room for it.
+    {[]() -> void* { return full_queue(); }, put_waiting,
+     [](void* queue) {
+         kova_check(kova_message_queue_reset(static_cast<KovaMessageQueue*>(queue)) ==
+                    KovaStatusOk);
+     },
+     free_queue, queue_decoy},
+    // A send brings the last reply.
+    {[]() -> void* { return stream_with(0); },
+     [](void* stream) { receive_a_byte(stream, KovaWaitForever); },
+     [](void* stream) { send_a_byte(stream, 0); }, free_stream, stream_decoy},
+    // A receive makes room for the last byte.
+    {[]() -> void* { return stream_with(kStreamSize); },
+     [](void* stream) { send_a_byte(stream, KovaWaitForever); },
+     [](void* stream) { receive_a_byte(stream, 0); }, free_stream, stream_decoy},
+};
+
+constexpr uint32_t kRoundsEach = 100;
+KovaMessageQueue* objects = nullptr; // From the urgent thread to the other.
+uint32_t handed = 0;
+uint32_t refilled = 0;
+
+void take_decoys() {
+    queue_decoy.take_after([]() -> void* { return full_queue(); }, free_queue);
+    // Both ends past the start of the storage, so that neither reads as an empty word.
+    stream_decoy.take_after(
+        [] {
+            void* const stream = stream_with(2);
+            receive_a_byte(stream, 0);
+            return stream;
+        },
+        free_stream);
+}
+
+int32_t wait(void*) {
+    void* decoy = nullptr;
+    for(const HandOff& hand_off : kHandOffs) {
+        for(uint32_t round = 0; round < kRoundsEach; ++round) {
+            void* const object = hand_off.make();
+            kova_check(kova_message_queue_put(objects, &object, KovaWaitForever) == KovaStatusOk);
+            hand_off.wait(object);
+            hand_off.free(object);
+
+            free(std::exchange(decoy, hand_off.decoy.place()));
+            ++handed;
+            refilled += decoy == object;
+        }
+    }
+    free(decoy);
+    return 0;
+}
+
+int32_t let_through(void*) {
+    for(const HandOff& hand_off : kHandOffs) {
+        for(uint32_t round = 0; round < kRoundsEach; ++round) {
+            void* object = nullptr;
+            kova_check(kova_message_queue_get(objects, &object, KovaWaitForever) == KovaStatusOk);
+            hand_off.let_through(object);
+        }
+    }
+    return 0;
+}
+
+} // namespace hand_offs
+
 // A writer and a reader of equal priority share their turns, and every byte arrives in order.
 namespace stream {
 
@@ -293,6 +450,8 @@ int32_t raise(void*) {
 void run_stress() {
     replies::requests = kova_message_queue_alloc(4, sizeof(replies::Request));
     replies::measure_a_reply_queue();
+    hand_offs::objects = kova_message_queue_alloc(1, sizeof(void*));
+    hand_offs::take_decoys();
     stream::bytes = kova_stream_buffer_alloc(32, 1);
     locking::mutex = kova_mutex_alloc(KovaMutexTypeNormal);
     flags::group = kova_event_flag_alloc();
@@ -306,6 +465,8 @@ void run_stress() {
         start("Requester", KovaThreadPriorityHigh, replies::request),
         start("Requester", KovaThreadPriorityHigh, replies::request),
         start("Requester", KovaThreadPriorityHigh, replies::request),
+        start("Owner", KovaThreadPriorityHigh, hand_offs::wait),
+        start("Helper", KovaThreadPriorityNormal, hand_offs::let_through),
         start("Writer", KovaThreadPriorityNormal, stream::write),
         start("Reader", KovaThreadPriorityNormal, stream::read),
         start("Low", KovaThreadPriorityLow, locking::low),
@@ -322,6 +483,7 @@ void run_stress() {
     }
 
     printf("replies %" PRIu32 " reused %" PRIu32 "\n", replies::answered, replies::reused);
+    printf("handed %" PRIu32 " refilled %" PRIu32 "\n", hand_offs::handed, hand_offs::refilled);
     printf("stream %" PRIu32 "\n", stream::in_order);
     printf("mutex %" PRIu32 " lent %" PRIu32 "\n", locking::counter, locking::lent);
     printf("flags %" PRIu32 "\n", flags::rounds);

@@ -62,9 +62,11 @@ def test_kernel_objects_keep_exact_counts_under_preemption(probe):
     probe.wait_for_log("survived")
     counts = re.findall(r"(\w+) (\d+)", probe.log[probe.log.index("replies") :])
     figures = {name: int(value) for name, value in counts}
-    exact = ("replies", "stream", "mutex", "flags", "raised")
-    assert [figures[name] for name in exact] == [3000, 50000, 1000, 2000, 1500]
-    assert figures["reused"] > 2900  # What freed each reply queue refilled its memory at once.
+    exact = ("replies", "handed", "stream", "mutex", "flags", "raised")
+    assert [figures[name] for name in exact] == [3000, 400, 50000, 1000, 2000, 1500]
+    # What freed each object refilled its memory at once.
+    assert figures["reused"] > 2900
+    assert figures["refilled"] > 390
     assert figures["lent"] > 0
     assert figures["queued"] == figures["taken"] > 0
     assert figures["released"] == figures["acquired"] > 0
