@@ -11,7 +11,7 @@ class Figure:
     at_least: float = -math.inf
     at_most: float = math.inf
 
-    def complaint(self):
+    def complaint(self) -> str | None:
         """What is wrong with the value, or None."""
         if self.value < self.at_least:
             return f"{self.name} must be at least {self.at_least}"

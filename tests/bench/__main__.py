@@ -10,7 +10,7 @@ from . import bridge, image, margins
 MEASUREMENTS = [image.measure, margins.measure, bridge.measure]
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("program", type=pathlib.Path, help="the board, as build/m4/qelo-sim")
     program = parser.parse_args().program.absolute()

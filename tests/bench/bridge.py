@@ -1,8 +1,10 @@
 """The speed and the cost of the frame bridge, with frames that fill the link's."""
 
 import dataclasses
+import pathlib
 import random
 import tempfile
+from collections.abc import Callable, Iterator
 
 from scenario import full_frame, is_full_frame
 from tools.host import BoardError, Device
@@ -23,19 +25,19 @@ class Burst:
     busy_ns: int
 
     @property
-    def frames_per_s(self):
+    def frames_per_s(self) -> int:
         return self.frames * 1000 // self.elapsed_ms
 
     @property
-    def instructions_per_frame(self):
+    def instructions_per_frame(self) -> int:
         return self.busy_ns // _NS_PER_INSTRUCTION // self.frames
 
     @property
-    def busy_percent(self):
+    def busy_percent(self) -> int:
         return self.busy_ns * 100 // (self.elapsed_ms * 1_000_000)
 
 
-def measure(program):
+def measure(program: pathlib.Path) -> Iterator[Figure]:
     to_host, from_host = bursts(program)
     # The wire itself carries 1,098 frames a second.
     yield Figure("to_host_frames_per_s", to_host.frames_per_s, at_least=1071)
@@ -47,7 +49,7 @@ def measure(program):
     yield Figure("from_host_busy_percent", from_host.busy_percent)
 
 
-def bursts(program, frame_count=_FRAME_COUNT):
+def bursts(program: pathlib.Path, frame_count: int = _FRAME_COUNT) -> tuple[Burst, Burst]:
     """Sends a burst of full frames through the bridge each way, to the host first."""
     with tempfile.TemporaryDirectory() as state, Device(program, state, seed=1) as device:
         device.boot()
@@ -61,7 +63,12 @@ def bursts(program, frame_count=_FRAME_COUNT):
     return to_host, from_host
 
 
-def _burst(device, frame_count, send, receive_all):
+def _burst(
+    device: Device,
+    frame_count: int,
+    send: Callable[[bytes], None],
+    receive_all: Callable[[], list[bytes]],
+) -> Burst:
     """Reads the board's busy time just before and just after, and nowhere else."""
     chance = random.Random(1)
     frames = [full_frame(chance) for _ in range(frame_count)]
@@ -69,7 +76,7 @@ def _burst(device, frame_count, send, receive_all):
         send(frame)
 
     start_ms, start_busy_ns = device.now, int(device.command("busy"))
-    arrived = []
+    arrived: list[bytes] = []
     while len(arrived) < len(frames) and device.now - start_ms < _PATIENCE_MS:
         device.run(1)
         arrived += filter(is_full_frame, receive_all())

@@ -1,7 +1,9 @@
 """The room that the firmware, its platform layers and its dependencies take on the chip."""
 
+import pathlib
 import re
 import subprocess
+from collections.abc import Iterator
 
 from . import Figure
 
@@ -9,8 +11,13 @@ _RAM_START = 0x20000000
 _LOADED_SECTION = re.compile(r"\] (\S+) +(\w+) +(\w{8}) \w+ (\w+) \w+ +W?A")
 
 
-def measure(program):
-    command = ["arm-none-eabi-readelf", "--sections", "--wide", program.parent / "qelo.elf"]
+def measure(program: pathlib.Path) -> Iterator[Figure]:
+    command: list[str | pathlib.Path] = [
+        "arm-none-eabi-readelf",
+        "--sections",
+        "--wide",
+        program.parent / "qelo.elf",
+    ]
     sections = _LOADED_SECTION.findall(subprocess.check_output(command, text=True))
     flash = ram = 0
     for name, kind, address, size in sections:

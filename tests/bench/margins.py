@@ -1,6 +1,8 @@
 """What is left of the heap and of the stacks after everything has run at once."""
 
+import pathlib
 import tempfile
+from collections.abc import Iterator
 
 import memory
 from scenario import Scenario
@@ -11,7 +13,7 @@ from . import Figure
 _LOAD_MS = 10000
 
 
-def measure(program):
+def measure(program: pathlib.Path) -> Iterator[Figure]:
     with tempfile.TemporaryDirectory() as state, Device(program, state, seed=1) as device:
         device.boot()
         scenario = Scenario(device)

@@ -15,10 +15,10 @@ import os
 import pathlib
 import re
 import subprocess
-import sys
 import tempfile
 
 from . import bridge
+from .bridge import Burst
 
 _FRAME_COUNT = 200
 
@@ -30,8 +30,11 @@ STAGES = [
     ("receive", r"intercom_rx|handle_frame|dispatch|serial_rx|dma_rx|rx_available|call_callback"),
     ("transmit", r"intercom_tx|send_frame|acquire_tx|transmission|intercom_do_tx|serial_tx|dma_tx"),
     ("watchdog", r"watchdog"),
-    ("thread hand-offs", r"^(rtos|kova|cpu)::|^rtos_|^kova_(thread|event|semaphore|mutex|message)|"
-     r"PendSV|SysTick|custom_event|peer_ready|critical|tick|queue|wait|notify"),
+    (
+        "thread hand-offs",
+        r"^(rtos|kova|cpu)::|^rtos_|^kova_(thread|event|semaphore|mutex|message)|"
+        r"PendSV|SysTick|custom_event|peer_ready|critical|tick|queue|wait|notify",
+    ),
     ("drivers and peripherals", r"^(soc|sim)::|^kova_hal_"),
 ]
 _OTHER = "other"
@@ -44,7 +47,7 @@ _BLOCK = re.compile(r"^0x[0-9a-f]+:", re.MULTILINE)
 _TRACE = re.compile(r"^Trace \d+: (0x[0-9a-f]+) \[\w+/(\w+)/\w+/\w+\] (.*)$")
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(
         description=__doc__, formatter_class=argparse.RawTextHelpFormatter
     )
@@ -64,7 +67,7 @@ def main():
         _report(name, burst, _demangle(functions), arguments.functions)
 
 
-def _shim_qemu(folder, log, elf):
+def _shim_qemu(folder: pathlib.Path, log: pathlib.Path, elf: pathlib.Path) -> None:
     """Puts a qemu-system-arm first on the path that logs the firmware's code and the world's."""
     sections = [_section(elf, name) for name in (".text", ".ram_code", ".sim_text")]
     ranges = ",".join(f"{start:#x}+{size:#x}" for start, size in sections)
@@ -76,37 +79,47 @@ def _shim_qemu(folder, log, elf):
     os.environ["PATH"] = f"{folder}:{os.environ['PATH']}"
 
 
-def _section(elf, name):
+def _section(elf: pathlib.Path, name: str) -> tuple[int, int]:
     headers = subprocess.check_output(["arm-none-eabi-objdump", "-h", elf], text=True)
-    size, address = re.search(rf"\s{re.escape(name)}\s+([0-9a-f]+)\s+([0-9a-f]+)", headers).groups()
+    found = re.search(rf"\s{re.escape(name)}\s+([0-9a-f]+)\s+([0-9a-f]+)", headers)
+    assert found is not None, f"no section {name}"
+    size, address = found.groups()
     return int(address, 16), int(size, 16)
 
 
-def _symbol(elf, name):
+def _symbol(elf: pathlib.Path, name: str) -> tuple[int, int]:
     symbols = subprocess.check_output(["arm-none-eabi-nm", "-C", "-S", elf], text=True)
     found = re.search(rf"^([0-9a-f]+) ([0-9a-f]+) t sim::.*::{name}\(", symbols, re.MULTILINE)
+    assert found is not None, f"no function {name}"
     address, size = found.groups()
     return int(address, 16) & ~1, int(size, 16)
 
 
-def _fold(log, marker, world):
+def _fold(
+    log: pathlib.Path, marker: tuple[int, int], world: tuple[int, int]
+) -> list[collections.Counter[str]]:
     """By window between two calls of the marker, the instructions run in each function."""
     world_start, world_size = world
-    sizes = {}
-    translated = None
-    windows, current = [], None
-    in_world, caller = True, None
+    sizes: dict[str, int] = {}
+    translated: int | None = None
+    windows: list[collections.Counter[str]] = []
+    current: collections.Counter[str] | None = None
+    # No function of the firmware is counted before one has been seen to start.
+    in_world, caller = True, ""
     with open(log, errors="replace") as lines:
         for line in lines:
             if line.startswith("IN:"):
                 translated = 0
             elif _BLOCK.match(line):
+                assert translated is not None, "an instruction before the block that holds it"
                 translated += 1
             elif line.startswith("Trace"):
-                host, pc, name = _TRACE.match(line).groups()
+                trace = _TRACE.match(line)
+                assert trace is not None, f"a trace of another form: {line}"
+                host, address, name = trace.groups()
                 if translated is not None:
                     sizes[host], translated = translated, None
-                pc = int(pc, 16)
+                pc = int(address, 16)
                 if pc == marker[0]:
                     if current is None:
                         current = collections.Counter()
@@ -123,17 +136,22 @@ def _fold(log, marker, world):
     return windows
 
 
-def _demangle(functions):
+def _demangle(functions: collections.Counter[str]) -> collections.Counter[str]:
     names = list(functions)
-    plain = subprocess.run(["arm-none-eabi-c++filt"], input="\n".join(names), text=True,
-                           capture_output=True, check=True).stdout.splitlines()
-    result = collections.Counter()
+    plain = subprocess.run(
+        ["arm-none-eabi-c++filt"],
+        input="\n".join(names),
+        text=True,
+        capture_output=True,
+        check=True,
+    ).stdout.splitlines()
+    result: collections.Counter[str] = collections.Counter()
     for name, readable in zip(names, plain):
         result[readable] += functions[name]
     return result
 
 
-def _stage_of(function):
+def _stage_of(function: str) -> str:
     name = function.replace("(anonymous namespace)::", "").split("(")[0]
     for stage, pattern in STAGES:
         if re.search(pattern, name):
@@ -141,13 +159,15 @@ def _stage_of(function):
     return _OTHER
 
 
-def _report(name, burst, functions, listed):
-    stages = collections.Counter()
+def _report(name: str, burst: Burst, functions: collections.Counter[str], listed: int) -> None:
+    stages: collections.Counter[str] = collections.Counter()
     for function, count in functions.items():
         stages[_stage_of(function)] += count
     total = sum(stages.values())
-    print(f"\n{name}: {burst.frames_per_s} frames a second, {burst.instructions_per_frame} "
-          f"instructions a frame by busy time, {total // burst.frames} by the log")
+    print(
+        f"\n{name}: {burst.frames_per_s} frames a second, {burst.instructions_per_frame} "
+        f"instructions a frame by busy time, {total // burst.frames} by the log"
+    )
     print("| stage | instructions a frame |\n|---|--:|")
     for stage in [stage for stage, _ in STAGES] + [_OTHER]:
         print(f"| {stage} | {stages[stage] // burst.frames:,} |")
@@ -156,4 +176,4 @@ def _report(name, burst, functions, listed):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

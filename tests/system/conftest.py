@@ -34,7 +34,7 @@ def pytest_addoption(parser: pytest.Parser) -> None:
 @pytest.fixture(params=["linux", "m4"], autouse=True)
 def board(request: pytest.FixtureRequest) -> str:
     """The name of the board under test."""
-    return request.param
+    return str(request.param)
 
 
 @pytest.fixture

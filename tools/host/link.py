@@ -1,9 +1,10 @@
 """The host's end of the link: synchronisation, frames and the announcing of channels."""
 
 import collections
+from collections.abc import Collection, Iterable
 
 from . import frame
-from .board import DEFAULT_TIMEOUT_MS
+from .board import DEFAULT_TIMEOUT_MS, Board
 from .frame import FRAME_SIZE, ChannelId
 
 LEADERS = (0x55, 0xAA)
@@ -32,7 +33,8 @@ class Link:
         device_starts: How often the device has pulled the line, which it does only while it starts.
     """
 
-    def __init__(self, board, announced=()):
+    def __init__(self, board: Board, announced: Iterable[ChannelId] = ()) -> None:
+        self.received: dict[int, collections.deque[bytes]]
         self.received = collections.defaultdict(collections.deque)
         self.announced = list(announced)
         self.leaders = bytearray()
@@ -42,20 +44,20 @@ class Link:
         self._board = board
         self._pending = bytearray()
         self._has_synchronised = bool(announced)
-        self._unanswered = collections.deque()
+        self._unanswered: collections.deque[int] = collections.deque()
         self._awaited = LEADERS[0]
-        self._echoed_at = None
-        self._quiet_until = None
-        self._held = []
+        self._echoed_at: int | None = None
+        self._quiet_until: int | None = None
+        self._held: list[bytes] = []
 
-    def synchronise(self, unannounced=()):
+    def synchronise(self, unannounced: Collection[int] = ()) -> None:
         """Brings both sides into step and announces every channel but those `unannounced`."""
         self.handshake()
         for channel in range(ChannelId.META):
             if channel not in unannounced:
                 self.announce(channel)
 
-    def handshake(self):
+    def handshake(self) -> None:
         """Echoes the device's leaders. The first time the device asks; after that we do.
 
         A pull of the line does nothing while the device is still starting, but then its next
@@ -70,13 +72,13 @@ class Link:
         self._board.wait_for(lambda: self.handshakes > done, what="a handshake")
         self._has_synchronised = True
 
-    def recover(self):
+    def recover(self) -> None:
         """What a host does when it has restarted while the device ran on: it brings both sides
         to a frame boundary, wherever its predecessor left the wire, and announces its channels."""
         self._has_synchronised = True
         self.synchronise()
 
-    def keep_in_step(self):
+    def keep_in_step(self) -> int:
         """Answers the leaders that have come, and lets held frames go once the device receives.
 
         Returns how long the board may run before this is called again, in milliseconds.
@@ -106,35 +108,35 @@ class Link:
                 return _QUIET_MS
         return _PHASE_LIMIT_MS // 4
 
-    def device_started(self):
+    def device_started(self) -> None:
         """The device has pulled the line: it has just started, and has opened no channel yet."""
         self.device_starts += 1
         self.announced.clear()
 
-    def announce(self, channel):
+    def announce(self, channel: int) -> None:
         """Tells the device that it may send on a channel."""
         self.write(frame.encode(ChannelId.META, bytes([_CHANNEL_READY, channel])))
 
-    def wait_until_open(self, channel, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def wait_until_open(self, channel: int, timeout_ms: int = DEFAULT_TIMEOUT_MS) -> None:
         """Waits until the device has announced a channel."""
         self._board.wait_for(lambda: channel in self.announced, timeout_ms, f"{channel!r} to open")
 
-    def send(self, channel, data):
+    def send(self, channel: int, data: bytes) -> None:
         """Queues one frame, once the device has announced the channel. It leaves as time passes."""
         self.wait_until_open(channel)
         self.write(frame.encode(channel, data))
 
-    def receive(self, channel, timeout_ms=DEFAULT_TIMEOUT_MS):
+    def receive(self, channel: int, timeout_ms: int = DEFAULT_TIMEOUT_MS) -> bytes:
         """Takes the data of the next frame on a channel, waiting for it if need be."""
         frames = self.received[channel]
         return self._board.wait_for(lambda: frames, timeout_ms, f"a frame on {channel!r}").popleft()
 
-    def receive_all(self, channel):
+    def receive_all(self, channel: int) -> list[bytes]:
         """Takes the data of every frame that has arrived on a channel, without waiting."""
         frames = self.received[channel]
         return [frames.popleft() for _ in range(len(frames))]
 
-    def write(self, data):
+    def write(self, data: bytes) -> None:
         """Queues bytes for the wire just as they are, whether or not they make a frame.
 
         During a handshake they wait until the device receives again.
@@ -144,7 +146,7 @@ class Link:
         else:
             self._put(data)
 
-    def feed(self, data):
+    def feed(self, data: bytes) -> None:
         """Takes bytes from the wire. No frame starts with a leader, so the two never mix."""
         pending = self._pending
         pending += data
@@ -158,16 +160,16 @@ class Link:
             else:
                 break
 
-    def _put(self, data):
+    def _put(self, data: bytes) -> None:
         for start in range(0, len(data), FRAME_SIZE):
             self._board.command(f"link {data[start : start + FRAME_SIZE].hex()}")
 
-    def _release(self):
+    def _release(self) -> None:
         held, self._held = self._held, []
         for data in held:
             self._put(data)
 
-    def _deliver(self, channel, data):
+    def _deliver(self, channel: ChannelId, data: bytes) -> None:
         if channel != ChannelId.META:
             self.received[channel].append(data)
         elif len(data) == 2 and data[0] == _CHANNEL_READY:

@@ -19,12 +19,12 @@ NODE, ADMINISTRATOR, VENDOR = 0xD0D0, 0xAD01, 0xFFF2
 
 def arm_fail_safe(client: Client, seconds: int = 60, breadcrumb: int = 0) -> int:
     """Returns the cluster's error code."""
-    return client.invoke(ARM_FAIL_SAFE, {0: seconds, 1: breadcrumb})[0]
+    return int(client.invoke(ARM_FAIL_SAFE, {0: seconds, 1: breadcrumb})[0])
 
 
 def complete(client: Client) -> int:
     """Returns the cluster's error code."""
-    return client.invoke(COMMISSIONING_COMPLETE)[0]
+    return int(client.invoke(COMMISSIONING_COMPLETE)[0])
 
 
 def request_key(client: Client, for_update: bool = False) -> bytes:

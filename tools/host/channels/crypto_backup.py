@@ -61,4 +61,4 @@ class CryptoBackup(Channel):
         *header, data = MESSAGE.unpack(self.receive())
         if header != [Command.READ, 0, BLOCK_SIZE]:
             raise ValueError(f"not a block: {header}")
-        return data
+        return bytes(data)

@@ -101,7 +101,9 @@ class Matter(Channel):
     def commission(self) -> PairingCodes:
         """Opens the commissioning window for 15 minutes, and returns the PairingCodes."""
         self.request(FrameType.COMMISSION)
-        return self.next(FrameType.PAIRING_CODES)
+        codes = self.next(FrameType.PAIRING_CODES)
+        assert isinstance(codes, PairingCodes)
+        return codes
 
     def request(self, frame_type: FrameType, payload: bytes = b"") -> None:
         self.send((_TYPE.pack(frame_type) + payload).ljust(FRAME_SIZE, b"\0"))
