@@ -157,11 +157,16 @@ def test_pulse_that_the_host_did_not_ask_for_is_answered(shell):
     assert shell.run("uptime").startswith("Uptime: ")
 
 
-def test_host_that_restarts_recovers_the_link(shell):
+@pytest.mark.parametrize("in_own_frame", [True, False], ids=["in its frame", "in the device's"])
+def test_host_that_restarts_recovers_the_link(shell, in_own_frame):
     device = shell.device
     # The host goes down in the middle of a frame, and remembers only what the device announced.
-    device.link.write(frame.encode(ChannelId.CLI, b"\x82up")[:600])
-    device.run(100)
+    if in_own_frame:
+        device.link.write(frame.encode(ChannelId.CLI, b"\x82up")[:600])
+        device.run(100)
+    else:
+        shell.type("help\r")
+        device.wait_for(lambda: device.link.is_in_frame, what="the middle of a frame")
     device.link = Link(device, announced=device.link.announced)
     device.run(2000)
 
