@@ -1,9 +1,11 @@
 """The link itself: synchronisation, announcements, and each way in which it fails."""
 
+import random
 import re
 
 import pytest
 
+from sweep import points
 from tools.host import ChannelId, Timeout, frame
 from tools.host.channels.shell import Shell
 from tools.host.channels.input import Action, Button, ButtonEvent, EncoderEvent, Input
@@ -242,6 +244,33 @@ def test_watchdog_stops_a_host_that_stalls_in_the_next_frame(device):
 def test_frame_for_a_channel_that_does_not_receive_stops_the_device(device, channel):
     device.link.write(frame.encode(channel, b"?"))
     assert "rx_callback==NULL, other side sent data" in device.wait_for_halt()
+
+
+def check_code_by_its_definition(data):
+    """The check code a byte at a time, straight from the link's page."""
+    code = 0
+    for byte in data:
+        top = byte ^ (code >> 8)
+        code = ((code << 8) ^ top ^ (top << 1) ^ (top << 2)) & 0xFFFF
+    return code
+
+
+def test_check_code_is_that_of_its_definition_at_every_length(device):
+    assert check_code_by_its_definition(b"123456789") == 0xEF6F
+    assert check_code_by_its_definition(b"\x0b\x02\x00\x00\x05") == 0x29FE
+
+    # The device folds whole words, four at a time, so every length up to a few blocks counts.
+    # Meta messages of any length but 2 are dropped with a warning, and halt the device only if the
+    # check code does not match.
+    chance = random.Random(1)
+    sizes = sorted(set(range(40)) | set(points(40, frame.MAX_DATA_SIZE, 48)) - {2})
+    for size in sizes:
+        header = bytes([ChannelId.META]) + size.to_bytes(2, "little")
+        body = header + chance.randbytes(size)
+        check = check_code_by_its_definition(body).to_bytes(2, "little")
+        device.link.write(body.ljust(frame.FRAME_SIZE - 2, b"\xee") + check)
+    device.run(1000)
+    assert device.log.count("Ignoring a meta message of") == len(sizes)
 
 
 def test_malformed_messages_are_dropped_with_a_warning(device):
