@@ -235,9 +235,12 @@ def test_watchdog_stops_a_host_that_stalls_in_the_next_frame(device):
     device.link.write(whole + whole[:100])
     device.run(850)
     device.link.write(whole[100:] + whole[:100])
+    last_arming = device.now
     device.run(850)
     assert "Stop condition" not in device.log
     assert "Stop condition reached" in device.wait_for_halt(1000)
+    # The watchdog's timer was due before the last arming, and looked again 900 ms after it.
+    assert times_of(device, "Stop condition reached") == pytest.approx([last_arming + 900], abs=20)
 
 
 @pytest.mark.parametrize("channel", [ChannelId.INPUT, ChannelId.DEBUG], ids=lambda c: c.name)
