@@ -195,6 +195,19 @@ def test_host_that_takes_no_bytes_is_a_lasting_error(device):
     assert_serves_the_host(device)
 
 
+def test_transmit_limit_counts_from_the_start_of_the_frame_in_flight(shell):
+    device = shell.device
+    # The transmit timer runs from the first frame of the output, and is due while this one waits.
+    shell.type("help\r")
+    device.wait_for(lambda: device.link.is_in_frame, what="the middle of a frame")
+    device.command("cts hold")
+    held = device.now
+    device.run(990)
+    assert "Other side has died" not in device.log
+    device.run(30)
+    assert times_of(device, "Other side has died") == pytest.approx([held + 1000], abs=2)
+
+
 @pytest.mark.parametrize(
     "header, size",
     [(b"\x03\x02\x00", 2), (b"\x03\xfc\x03", 1020), (b"\x03\xff\xff", 65535)],
