@@ -1,9 +1,11 @@
 """The link itself: synchronisation, announcements, and each way in which it fails."""
 
+import random
 import re
 
 import pytest
 
+from sweep import points
 from tools.host import ChannelId, Timeout, frame
 from tools.host.channels.shell import Shell
 from tools.host.channels.input import Action, Button, ButtonEvent, EncoderEvent, Input
@@ -157,11 +159,16 @@ def test_pulse_that_the_host_did_not_ask_for_is_answered(shell):
     assert shell.run("uptime").startswith("Uptime: ")
 
 
-def test_host_that_restarts_recovers_the_link(shell):
+@pytest.mark.parametrize("in_own_frame", [True, False], ids=["in its frame", "in the device's"])
+def test_host_that_restarts_recovers_the_link(shell, in_own_frame):
     device = shell.device
     # The host goes down in the middle of a frame, and remembers only what the device announced.
-    device.link.write(frame.encode(ChannelId.CLI, b"\x82up")[:600])
-    device.run(100)
+    if in_own_frame:
+        device.link.write(frame.encode(ChannelId.CLI, b"\x82up")[:600])
+        device.run(100)
+    else:
+        shell.type("help\r")
+        device.wait_for(lambda: device.link.is_in_frame, what="the middle of a frame")
     device.link = Link(device, announced=device.link.announced)
     device.run(2000)
 
@@ -186,6 +193,19 @@ def test_host_that_takes_no_bytes_is_a_lasting_error(device):
     assert len(times_of(device, "Other side has died")) == 2
     assert Input(device).events() == [PRESS]
     assert_serves_the_host(device)
+
+
+def test_transmit_limit_counts_from_the_start_of_the_frame_in_flight(shell):
+    device = shell.device
+    # The transmit timer runs from the first frame of the output, and is due while this one waits.
+    shell.type("help\r")
+    device.wait_for(lambda: device.link.is_in_frame, what="the middle of a frame")
+    device.command("cts hold")
+    held = device.now
+    device.run(990)
+    assert "Other side has died" not in device.log
+    device.run(30)
+    assert times_of(device, "Other side has died") == pytest.approx([held + 1000], abs=2)
 
 
 @pytest.mark.parametrize(
@@ -228,15 +248,45 @@ def test_watchdog_stops_a_host_that_stalls_in_the_next_frame(device):
     device.link.write(whole + whole[:100])
     device.run(850)
     device.link.write(whole[100:] + whole[:100])
+    last_arming = device.now
     device.run(850)
     assert "Stop condition" not in device.log
     assert "Stop condition reached" in device.wait_for_halt(1000)
+    # The watchdog's timer was due before the last arming, and looked again 900 ms after it.
+    assert times_of(device, "Stop condition reached") == pytest.approx([last_arming + 900], abs=20)
 
 
 @pytest.mark.parametrize("channel", [ChannelId.INPUT, ChannelId.DEBUG], ids=lambda c: c.name)
 def test_frame_for_a_channel_that_does_not_receive_stops_the_device(device, channel):
     device.link.write(frame.encode(channel, b"?"))
     assert "rx_callback==NULL, other side sent data" in device.wait_for_halt()
+
+
+def check_code_by_its_definition(data):
+    """The check code a byte at a time, straight from the link's page."""
+    code = 0
+    for byte in data:
+        top = byte ^ (code >> 8)
+        code = ((code << 8) ^ top ^ (top << 1) ^ (top << 2)) & 0xFFFF
+    return code
+
+
+def test_check_code_is_that_of_its_definition_at_every_length(device):
+    assert check_code_by_its_definition(b"123456789") == 0xEF6F
+    assert check_code_by_its_definition(b"\x0b\x02\x00\x00\x05") == 0x29FE
+
+    # The device folds whole words, four at a time, so every length up to a few blocks counts.
+    # Meta messages of any length but 2 are dropped with a warning, and halt the device only if the
+    # check code does not match.
+    chance = random.Random(1)
+    sizes = sorted(set(range(40)) | set(points(40, frame.MAX_DATA_SIZE, 48)) - {2})
+    for size in sizes:
+        header = bytes([ChannelId.META]) + size.to_bytes(2, "little")
+        body = header + chance.randbytes(size)
+        check = check_code_by_its_definition(body).to_bytes(2, "little")
+        device.link.write(body.ljust(frame.FRAME_SIZE - 2, b"\xee") + check)
+    device.run(1000)
+    assert device.log.count("Ignoring a meta message of") == len(sizes)
 
 
 def test_malformed_messages_are_dropped_with_a_warning(device):

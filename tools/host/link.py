@@ -14,6 +14,9 @@ _QUIET_MS = 110
 # The device waits this long for each echo, so a host that has echoed the first leader and hears no
 # second one for longer has been given up.
 _PHASE_LIMIT_MS = 1000
+# The device sends each frame without a pause, so a wire that has been quiet for this long is at a
+# frame boundary.
+_QUIET_WIRE_MS = 2
 _CHANNEL_READY = 0
 
 
@@ -44,6 +47,10 @@ class Link:
         self._board = board
         self._pending = bytearray()
         self._has_synchronised = bool(announced)
+        # A host that has restarted may have come up in the middle of one of the device's frames.
+        self._is_lost = bool(announced)
+        self._has_heard = False
+        self._quiet_since = board.now
         self._unanswered: collections.deque[int] = collections.deque()
         self._awaited = LEADERS[0]
         self._echoed_at: int | None = None
@@ -84,6 +91,14 @@ class Link:
         Returns how long the board may run before this is called again, in milliseconds.
         """
         now = self._board.now
+        if self._is_lost:
+            # Bytes that came in the last step may have come at its very end.
+            if self._has_heard:
+                self._has_heard, self._quiet_since = False, now
+            if now - self._quiet_since < _QUIET_WIRE_MS:
+                return _QUIET_WIRE_MS
+            self._is_lost = False
+
         if self._quiet_until is not None:
             if now < self._quiet_until:
                 return self._quiet_until - now
@@ -146,8 +161,20 @@ class Link:
         else:
             self._put(data)
 
+    @property
+    def is_in_frame(self) -> bool:
+        """Whether part of a frame of the device has come, and the rest is still on its way."""
+        return bool(self._pending)
+
     def feed(self, data: bytes) -> None:
-        """Takes bytes from the wire. No frame starts with a leader, so the two never mix."""
+        """Takes bytes from the wire. No frame starts with a leader, so the two never mix.
+
+        Until the wire has been quiet once, a restarted host cannot tell where frames start, and
+        drops what comes.
+        """
+        if self._is_lost:
+            self._has_heard = True
+            return
         pending = self._pending
         pending += data
         while pending:

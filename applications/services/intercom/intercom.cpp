@@ -60,7 +60,10 @@ void watch_transmission(Intercom* instance) {
     instance->is_tx_watched = false;
     if(!instance->is_tx_in_flight) return;
 
-    const uint32_t age = kova_get_tick() - instance->tx_started_at;
+    // The start is read before the time, as the watchdog reads its arming, so that a frame that
+    // starts meanwhile cannot seem to have started in the future.
+    const uint32_t started_at = instance->tx_started_at;
+    const uint32_t age = kova_get_tick() - started_at;
     if(age >= kova_ms_to_ticks(kTxLimitMs)) {
         // Should the frame still leave, the slot must not pass to another sender.
         instance->is_slot_claimed = true;

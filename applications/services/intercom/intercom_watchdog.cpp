@@ -49,7 +49,10 @@ void watch(IntercomWatchdog* instance) {
     instance->is_watched = false;
     if(!instance->is_armed) return;
 
-    const uint32_t age = kova_get_tick() - instance->armed_at;
+    // The arming is read before the time. Read after it, an arming that came meanwhile, as the tick
+    // moved on, would lie in the future and seem long overdue.
+    const uint32_t armed_at = instance->armed_at;
+    const uint32_t age = kova_get_tick() - armed_at;
     if(age >= kova_ms_to_ticks(kLimitMs)) stop();
     instance->is_watched = true;
     kova_event_loop_timer_start(instance->timer, kova_ms_to_ticks(kLimitMs) - age);

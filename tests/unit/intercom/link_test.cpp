@@ -165,4 +165,32 @@ TEST_F(IntercomLink, WatchdogGivesEachCallbackItsOwn900Milliseconds) {
     EXPECT_CRASH(kova_delay_ms(2000), "CRASH.*Stop condition reached");
 }
 
+/// How many looks at the time fit into a tick: each costs the same moment of device time.
+int looks_at_the_time_in_a_tick() {
+    kova_delay_tick(1);
+    int looks = 0;
+    for(const uint32_t tick = kova_get_tick(); kova_get_tick() == tick;) {
+        looks++;
+    }
+    return looks;
+}
+
+TEST_F(IntercomLink, WatchdogArmedAgainJustAsItLooksIsNotOverdue) {
+    auto* watchdog = static_cast<IntercomWatchdog*>(kova_record_open(RECORD_INTERCOM_WATCHDOG));
+    // Each try has the watchdog look at a later moment of the tick, until in one of them the tick
+    // moves on in the middle of the look, and the next frame is armed before the look goes on.
+    const int looks = looks_at_the_time_in_a_tick();
+    for(int delay = 0; delay <= looks; delay++) {
+        kova_delay_tick(1);
+        for(int i = 0; i < delay; i++) {
+            kova_get_tick();
+        }
+        intercom_watchdog_arm(watchdog);
+        kova_delay_tick(1);
+        intercom_watchdog_arm(watchdog);
+        intercom_watchdog_disarm(watchdog);
+        kova_delay_ms(950);
+    }
+}
+
 } // namespace
