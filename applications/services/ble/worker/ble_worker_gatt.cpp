@@ -120,7 +120,8 @@ void handle_write_request(BleWorker* worker, const RsiBleWriteEvent& event) {
     if(written == Written::ForTheHost) return ble_service_enqueue_run(entry->service);
     // Success would have the phone believe that the value was kept.
     answer_write(worker, written == Written::WrongLength ? kRsiBleInvalidValueLength : 0);
-    kova_check(kova_semaphore_release(worker->receive_sem) == KovaStatusOk);
+    // A phone that has left meanwhile has had it given back, on the radio's thread.
+    (void)kova_semaphore_release(worker->receive_sem);
 }
 
 } // namespace
