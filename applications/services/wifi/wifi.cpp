@@ -38,7 +38,10 @@ void refuse(Wifi* wifi, WifiRequestType type) {
     const auto response = std::make_unique<WifiResponse>();
     response->type = type;
     response->status = WifiStatusError;
-    intercom_tx(wifi->intercom_ch_control, response.get(), sizeof(*response), kRefusalTimeoutMs);
+    // The link's receive thread waits here only briefly. A refusal that the link cannot take in
+    // that time is dropped, and the host is left to its own time-out for the request.
+    (void)intercom_tx(wifi->intercom_ch_control, response.get(), sizeof(*response),
+                      kRefusalTimeoutMs);
 }
 
 void take_request(Wifi* wifi, const WifiRequest& request) {
