@@ -38,8 +38,8 @@ void refuse(Wifi* wifi, WifiRequestType type) {
     const auto response = std::make_unique<WifiResponse>();
     response->type = type;
     response->status = WifiStatusError;
-    // The link's receive thread waits here only briefly. A refusal that the link cannot take in
-    // that time is dropped, and the host is left to its own time-out for the request.
+    // This runs on the link's receive thread, which every channel's frames wait for, so it waits
+    // only briefly. A refusal that the link cannot take in that time is dropped.
     (void)intercom_tx(wifi->intercom_ch_control, response.get(), sizeof(*response),
                       kRefusalTimeoutMs);
 }
