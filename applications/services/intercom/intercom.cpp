@@ -1,5 +1,7 @@
 // The thread "IntercomSrv", which transmits frames and keeps the two sides in step.
 
+#include <optional>
+
 #include "applications/services/intercom/intercom_i.h"
 #include "applications/services/intercom/intercom_sync.h"
 #include "lib/kova/core/check.h"
@@ -142,10 +144,14 @@ void intercom_custom_event_callback(uint32_t events, void* context) {
     if(events & kTxUnwatched) watch_transmission(instance);
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<Intercom> intercom;
+
 } // namespace
 
 Intercom* intercom_alloc() {
-    auto* instance = new Intercom{};
+    kova_check(!intercom);
+    Intercom* const instance = &intercom.emplace();
     instance->rx_thread = kova_thread_alloc_service("IntercomRxSrv", kRxThreadStackSize,
                                                     intercom_rx_thread, instance);
     instance->sync_semaphore = kova_semaphore_alloc(1, 0);

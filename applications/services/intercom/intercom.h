@@ -76,7 +76,8 @@ IntercomChannel* intercom_channel_open(Intercom* instance, IntercomChannelId cha
 /// Waits up to `timeout` milliseconds in all for the host to open its end of the channel and for
 /// the link to take each frame. Returns the number of bytes taken, which is `data_size` unless the
 /// time ran out. The caller's buffer is free again on return.
-size_t intercom_tx(IntercomChannel* channel, const void* data, size_t data_size, uint32_t timeout);
+[[nodiscard]] size_t intercom_tx(IntercomChannel* channel, const void* data, size_t data_size,
+                                 uint32_t timeout);
 
 /// Whether the host has opened its end of the channel, waiting up to `timeout` ticks for it. Once
 /// open, a channel stays open.

@@ -29,10 +29,9 @@ KovaWait time_left(uint32_t start, KovaWait limit) {
 // keeps any sender from having two frames in a row while another waits.
 IntercomFrame* acquire_tx_in_turn(Intercom* instance, KovaWait timeout) {
     const uint32_t start = kova_get_tick();
-    if(kova_mutex_acquire(instance->tx_turn, timeout) != KovaStatusOk) return nullptr;
-    IntercomFrame* frame = intercom_do_acquire_tx(instance, time_left(start, timeout));
-    kova_check(kova_mutex_release(instance->tx_turn) == KovaStatusOk);
-    return frame;
+    const kova::TimedLockGuard turn{instance->tx_turn, timeout};
+    if(!turn.locked()) return nullptr;
+    return intercom_do_acquire_tx(instance, time_left(start, timeout));
 }
 
 bool send_frame(Intercom* instance, IntercomChannelId channel_id, std::span<const uint8_t> data,

@@ -1,6 +1,7 @@
 #include "applications/services/intercom/intercom_watchdog.h"
 
 #include <atomic>
+#include <optional>
 
 #include "applications/services/intercom/intercom_i.h"
 #include "lib/kova/core/check.h"
@@ -80,8 +81,12 @@ void intercom_watchdog_message_queue_callback(KovaEventLoopObject* object, void*
     }
 }
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<IntercomWatchdog> watchdog;
+
 IntercomWatchdog* intercom_watchdog_alloc() {
-    auto* instance = new IntercomWatchdog;
+    kova_check(!watchdog);
+    IntercomWatchdog* const instance = &watchdog.emplace();
     instance->timer =
         kova_event_loop_timer_alloc(instance->event_loop, intercom_watchdog_timer_callback,
                                     KovaEventLoopTimerTypeOnce, instance);

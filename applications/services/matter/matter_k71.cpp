@@ -84,6 +84,9 @@ struct MatterSrv {
     std::atomic<bool> m_running = false;
 };
 
+/// Built at the service's start, it lives until the power goes.
+constinit std::optional<MatterSrv> matter_srv_storage;
+
 /// For the callbacks of the stack that carry no context.
 constinit MatterSrv* matter_global_srv = nullptr;
 
@@ -333,7 +336,8 @@ void MatterPostAttributeChangeCallback(const app::AttributePath& path, app::Valu
 }
 
 int32_t matter_srv(void*) {
-    matter_global_srv = new MatterSrv;
+    kova_check(!matter_srv_storage);
+    matter_global_srv = &matter_srv_storage.emplace();
     if(const CHIP_ERROR result = matter_global_srv->init(); Failed(result)) {
         KOVA_LOG_E(TAG, "Failed to start: 0x%lx", Code(result));
         kova_thread_suspend(kova_thread_get_current_id());

@@ -38,7 +38,10 @@ void refuse(Wifi* wifi, WifiRequestType type) {
     const auto response = std::make_unique<WifiResponse>();
     response->type = type;
     response->status = WifiStatusError;
-    intercom_tx(wifi->intercom_ch_control, response.get(), sizeof(*response), kRefusalTimeoutMs);
+    // This runs on the link's receive thread, which every channel's frames wait for, so it waits
+    // only briefly. A refusal that the link cannot take in that time is dropped.
+    (void)intercom_tx(wifi->intercom_ch_control, response.get(), sizeof(*response),
+                      kRefusalTimeoutMs);
 }
 
 void take_request(Wifi* wifi, const WifiRequest& request) {

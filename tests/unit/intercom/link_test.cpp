@@ -144,7 +144,7 @@ TEST_F(IntercomLink, CallbackMayStillReplyAfterTheHostHasAskedToSynchronise) {
         harness::command("pulse");
         kova_delay_ms(10);
         const Bytes reply(3000);
-        intercom_tx(channel, reply.data(), reply.size(), KovaWaitForever);
+        EXPECT_EQ(intercom_tx(channel, reply.data(), reply.size(), KovaWaitForever), reply.size());
     };
     host_sends(kChannel, {});
     host_answers_handshake();

@@ -15,13 +15,12 @@ CHIP_ERROR Read(const kova::CryptoKey& key, KovaHalCryptoKeyType type, uint32_t 
 }
 
 bool Sign(const KovaHalCryptoKey& key, ByteSpan message, MutableByteSpan& der) {
-    KovaHalCryptoEcdsa* signer = kova_hal_crypto_ecdsa_sign_init(
+    const kova::Owned<KovaHalCryptoEcdsa> signer(kova_hal_crypto_ecdsa_sign_init(
         KovaHalCryptoEcdsaModeSha256, key.data, kCryptoP256PrivateKeySize,
-        kova::is_wrapped(key) ? KovaHalCryptoWrappingModeOn : KovaHalCryptoWrappingModeOff);
+        kova::is_wrapped(key) ? KovaHalCryptoWrappingModeOn : KovaHalCryptoWrappingModeOff));
     size_t length = der.size();
     const bool isSigned = kova_hal_crypto_ecdsa_sign(
-        signer, message.data(), static_cast<uint16_t>(message.size()), der.data(), &length);
-    kova_hal_crypto_ecdsa_deinit(signer);
+        signer.get(), message.data(), static_cast<uint16_t>(message.size()), der.data(), &length);
     if(isSigned) der = der.first(length);
     return isSigned;
 }
