@@ -150,13 +150,35 @@ def test_unanswered_resynchronisation_is_a_lasting_error(device):
         device.link.handshake()
 
 
-def test_pulse_that_the_host_did_not_ask_for_is_answered(shell):
+RED_LIGHT = frame.encode(
+    ChannelId.STATUS_LIGHTS, bytes([Preset.STATIC_COLOR, 0, 0, 128]).ljust(12, b"\0")
+)
+
+
+# The device stops receiving a few ms after the fall, at a moment that differs by board, and a frame
+# that starts then stands in front of the host's answers.
+@pytest.mark.parametrize(
+    "starts_at",
+    [None, 2, 3, "half"],
+    ids=["idle", "a frame 2 ms after", "a frame 3 ms after", "half through a frame"],
+)
+def test_pulse_that_the_host_did_not_ask_for_is_answered(shell, starts_at):
+    # The line is shared, so the host sees it fall as the device does, whoever pulled it.
     device = shell.device
+    if starts_at == "half":
+        device.link.write(RED_LIGHT[:500])
+        device.run(1)
     device.command("pulse")
+    if starts_at == "half":
+        device.link.write(RED_LIGHT[500:])
+    elif starts_at is not None:
+        device.run(starts_at)
+        device.link.write(RED_LIGHT)
     device.run(3000)
     assert "Externally requested sync failed" not in device.log
     assert device.link.handshakes == 2
     assert shell.run("uptime").startswith("Uptime: ")
+    assert device.led() == (None if starts_at is None else (30000, 0, 0))
 
 
 @pytest.mark.parametrize("in_own_frame", [True, False], ids=["in its frame", "in the device's"])

@@ -27,6 +27,13 @@ class Device(Board):
             self.command(f"seed {self._seed}")
             self._seed += 1
 
+    def command(self, line: str) -> str:
+        # The line is shared, so the host sees it fall whoever pulls it: a pulse that we send stands
+        # for our own pull and for a glitch alike.
+        if line == "pulse":
+            self.link.line_fell()
+        return super().command(line)
+
     def run(self, ms: int) -> None:
         """Lets time pass in steps short enough for the host to answer the device's leaders."""
         while True:

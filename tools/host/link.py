@@ -14,6 +14,10 @@ _QUIET_MS = 110
 # The device waits this long for each echo, so a host that has echoed the first leader and hears no
 # second one for longer has been given up.
 _PHASE_LIMIT_MS = 1000
+# The device's first leader follows a fall of the line within about a second: after the frame that it
+# is handling, 900 ms at most, or the one that it is sending, 1000 ms at most. A fall that has brought
+# none by this time, such as one while the device is still starting, has been ignored.
+_FIRST_LEADER_MS = 1500
 # The device sends each frame without a pause, so a wire that has been quiet for this long is at a
 # frame boundary.
 _QUIET_WIRE_MS = 2
@@ -24,7 +28,8 @@ class Link:
     """The link from power-on. The host is silent until `synchronise` is called.
 
     From then on it answers the device's leaders whenever they come, as docs/link.md asks, and holds
-    its own frames back while it does. The board calls `keep_in_step` for that after each step.
+    its own frames back from the moment that the line falls until the handshake is over. The board
+    calls `keep_in_step` for that after each step, and `line_fell` whenever the line falls.
 
     Attributes:
         received: By channel, the data of the frames that nobody has taken yet, oldest first.
@@ -55,6 +60,9 @@ class Link:
         self._awaited = LEADERS[0]
         self._echoed_at: int | None = None
         self._quiet_until: int | None = None
+        self._fell_at: int | None = None
+        # How much of the frame that the host is sending has been handed to the wire.
+        self._frame_offset = 0
         self._held: list[bytes] = []
 
     def synchronise(self, unannounced: Collection[int] = ()) -> None:
@@ -105,6 +113,9 @@ class Link:
             self._quiet_until = None
             self._release()
             self.handshakes += 1
+        elif self._fell_at is not None and now - self._fell_at >= _FIRST_LEADER_MS:
+            self._fell_at = None
+            self._release()
         elif self._echoed_at is not None and now - self._echoed_at > _PHASE_LIMIT_MS:
             self._awaited, self._echoed_at = LEADERS[0], None
             self._release()
@@ -112,9 +123,11 @@ class Link:
         while self.answering and self._unanswered and self._quiet_until is None:
             if self._unanswered.popleft() != self._awaited:
                 continue
-            self._put(bytes([self._awaited]))
+            self._board.command(f"link {self._awaited:02x}")
             if self._awaited == LEADERS[0]:
-                self._awaited, self._echoed_at = LEADERS[1], now
+                self._awaited, self._echoed_at, self._fell_at = LEADERS[1], now, None
+                # The device has given up what it had of a frame, and counts afresh after the 0xAA.
+                self._frame_offset = 0
             else:
                 self._awaited, self._echoed_at = LEADERS[0], None
                 self._quiet_until = now + _QUIET_MS
@@ -123,10 +136,21 @@ class Link:
                 return _QUIET_MS
         return _PHASE_LIMIT_MS // 4
 
+    def line_fell(self) -> None:
+        """The shared line has fallen, whoever pulled it, and the device will soon send leaders.
+
+        The device stops receiving a few ms after the fall and then reads one byte every 5 ms, so a
+        frame that started then would stand in front of the answer to its leader for seconds. A
+        host that answers starts no new frame until the handshake is over.
+        """
+        if self.answering and self._fell_at is None:
+            self._fell_at = self._board.now
+
     def device_started(self) -> None:
         """The device has pulled the line: it has just started, and has opened no channel yet."""
         self.device_starts += 1
         self.announced.clear()
+        self.line_fell()
 
     def announce(self, channel: int) -> None:
         """Tells the device that it may send on a channel."""
@@ -154,12 +178,24 @@ class Link:
     def write(self, data: bytes) -> None:
         """Queues bytes for the wire just as they are, whether or not they make a frame.
 
-        During a handshake they wait until the device receives again.
+        From a fall of the line until the handshake is over they wait until the device receives
+        again, all but the rest of a frame that had begun before the fall: the device still takes
+        that one, and the host answers the leaders at its end.
         """
-        if self._echoed_at is not None or self._quiet_until is not None:
+        if self._fell_at is not None:
+            rest = -self._frame_offset % FRAME_SIZE
+            self._put(data[:rest])
+            data = data[rest:]
+        if self._holds_frames:
             self._held.append(bytes(data))
         else:
             self._put(data)
+
+    @property
+    def _holds_frames(self) -> bool:
+        """Whether the host starts no new frame: from a fall of the line until the quiet time."""
+        handshake = (self._fell_at, self._echoed_at, self._quiet_until)
+        return any(moment is not None for moment in handshake)
 
     @property
     def is_in_frame(self) -> bool:
@@ -190,8 +226,12 @@ class Link:
     def _put(self, data: bytes) -> None:
         for start in range(0, len(data), FRAME_SIZE):
             self._board.command(f"link {data[start : start + FRAME_SIZE].hex()}")
+        self._frame_offset = (self._frame_offset + len(data)) % FRAME_SIZE
 
     def _release(self) -> None:
+        # After a fall in the quiet time the device has yet to start the next handshake.
+        if self._holds_frames:
+            return
         held, self._held = self._held, []
         for data in held:
             self._put(data)
