@@ -159,8 +159,10 @@ def test_a_flood_beside_a_busy_node_leaves_room_for_the_host(device, air, matter
     assert "Failed to post" not in device.log
 
 
-def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer, admin):
-    for fabric_id in (2, 3):
+def reset_behind_a_burst(node, peer, admin, fabrics):
+    """Joins the node to `fabrics` more, then asks for a factory reset and sends a full burst
+    behind it while the link is held."""
+    for fabric_id in range(2, 2 + fabrics):
         commissioner.add_second_fabric(peer, admin, Authority(fabric_id))
     settle(node.host)
 
@@ -169,6 +171,10 @@ def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer,
     node.host.request(FrameType.COMMISSION)
     for _ in range(80):
         node.host.switch(True)
+
+
+def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer, admin):
+    reset_behind_a_burst(node, peer, admin, fabrics=2)
     device.run(600)
     device.command("cts free")
 
@@ -181,17 +187,9 @@ def test_a_burst_of_requests_leaves_room_for_those_before_it(device, node, peer,
 def test_a_reset_a_burst_a_flood_and_a_wifi_change_together_leave_the_node_serving(
     device, air, node, peer, admin
 ):
-    for fabric_id in (2, 3, 4, 5):
-        commissioner.add_second_fabric(peer, admin, Authority(fabric_id))
-    settle(node.host)
-
     # Each comes once those before it have taken what they can of the queue, so that the flood and
     # the Wi-Fi change find it at its fullest.
-    keep_busy(node.host)
-    node.host.reset()
-    node.host.request(FrameType.COMMISSION)
-    for _ in range(80):
-        node.host.switch(True)
+    reset_behind_a_burst(node, peer, admin, fabrics=4)
     device.run(450)
     for _ in range(100):
         for port in (5540, 5353):
