@@ -52,7 +52,7 @@ void ble_backend_intercom_rx_callback(const void* data, size_t size, void* conte
     } else if(frame->header.service_index >= kBleServiceCount) {
         KOVA_LOG_W(kBleTag, "Ignoring a message for service %u", frame->header.service_index);
     } else {
-        ble_receive_service_frame(ble->services[frame->header.service_index], *frame);
+        ble_receive_service_frame(ble->services[frame->header.service_index].get(), *frame);
     }
 }
 
@@ -62,7 +62,7 @@ void ble_custom_event_callback(uint32_t events, void* context) {
 
     if(const kova::TimedLockGuard lock{ble->ble_lock, kLockTimeout}; lock.locked()) {
         // The result has gone to the host in the reply.
-        (void)ble_command_engine_run(ble->engine, &ble->mailbox, ble);
+        (void)ble_command_engine_run(&ble->engine, &ble->mailbox, ble);
     } else {
         KOVA_LOG_W(kBleTag, "Unable to lock BLE");
     }
@@ -105,7 +105,7 @@ Ble* ble_alloc() {
     auto* intercom = static_cast<Intercom*>(kova_record_open(RECORD_INTERCOM));
     ble->intercom_ch = intercom_channel_open(intercom, IntercomChannelIdBle,
                                              ble_backend_intercom_rx_callback, ble);
-    for(BleServiceObject* service : ble->services) {
+    for(const std::unique_ptr<BleServiceObject>& service : ble->services) {
         service->intercom_ch = ble->intercom_ch;
     }
 

@@ -2,15 +2,6 @@
 
 #include "lib/kova/core/check.h"
 
-struct BleCommandEngine {
-    std::span<const BleCommandItem> commands;
-};
-
-BleCommandEngine* ble_command_engine_alloc(std::span<const BleCommandItem> commands) {
-    kova_assert(!commands.empty());
-    return new BleCommandEngine{commands};
-}
-
 bool ble_command_engine_run(const BleCommandEngine* engine, BleIntercomFrameGeneric* frame,
                             Ble* ble) {
     kova_assert(engine && frame && ble);

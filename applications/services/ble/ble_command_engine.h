@@ -13,10 +13,10 @@ struct BleCommandItem {
     BleResponseCommandHandler response;
 };
 
-struct BleCommandEngine;
-
 /// The table must outlive the engine.
-BleCommandEngine* ble_command_engine_alloc(std::span<const BleCommandItem> commands);
+struct BleCommandEngine {
+    std::span<const BleCommandItem> commands;
+};
 
 /// The command must have a row. If that has no handler for the frame's type, the system stops.
 [[nodiscard]] bool ble_command_engine_run(const BleCommandEngine* engine,

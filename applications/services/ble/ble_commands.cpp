@@ -80,7 +80,10 @@ void ble_connection_changed_callback(void* context, bool connected, const RsiAdd
 }
 
 void ble_service_init_wait_callback(BleServiceObject*, bool, Ble* ble) {
-    if(!std::ranges::all_of(ble->services, ble_service_is_ready)) return;
+    const auto ready = [](const std::unique_ptr<BleServiceObject>& service) {
+        return ble_service_is_ready(service.get());
+    };
+    if(!std::ranges::all_of(ble->services, ready)) return;
 
     const kova::LockGuard lock{ble->ble_lock};
     // An Enable may have come first.

@@ -30,11 +30,11 @@ struct Ble {
     KovaSemaphore* mailbox_lock = kova_semaphore_alloc(1, 1);
     BleIntercomFrameGeneric mailbox = {};
 
-    BleCommandEngine* engine = ble_command_engine_alloc(ble_commands);
+    const BleCommandEngine engine{ble_commands};
     BleServiceQueue message_queue{kBleServiceCount};
     KovaEventLoop* event_loop = kova_event_loop_alloc();
     IntercomChannel* intercom_ch = nullptr;
-    std::array<BleServiceObject*, kBleServiceCount> services = {};
+    std::array<std::unique_ptr<BleServiceObject>, kBleServiceCount> services = {};
     BleServicePostProcessCallback service_post_process_callback = nullptr;
 };
 

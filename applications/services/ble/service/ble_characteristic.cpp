@@ -1,25 +1,14 @@
 #include "applications/services/ble/service/ble_characteristic.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "lib/kova/core/check.h"
 #include "lib/toolbox_k71/wire.h"
 
-struct BleCharacteristicObject {
-    const BleCharacteristicDescriptor* descriptor;
-    uint8_t max_data_size;
-    std::vector<uint8_t> data;
-    bool modified = false;
-    uint8_t cccd_value = 0;
-    uint16_t handle = 0;
-    uint16_t cccd_handle = 0;
-};
-
-BleCharacteristicObject* ble_characteristic_alloc(const BleCharacteristicDescriptor* descriptor) {
+BleCharacteristicObject ble_characteristic_make(const BleCharacteristicDescriptor* descriptor) {
     kova_assert(descriptor);
     const uint8_t size = descriptor->initial_data_size;
-    return new BleCharacteristicObject{descriptor, size, std::vector<uint8_t>(size)};
+    return {descriptor, size, std::vector<uint8_t>(size)};
 }
 
 const BleCharacteristicDescriptor* ble_characteristic_get_config(

@@ -2,9 +2,20 @@
 /// for the handles, which never change once they are set.
 #pragma once
 
+#include <vector>
+
 #include "applications/services/ble/service/ble_service_config.h"
 
-struct BleCharacteristicObject;
+/// Read and changed only through the functions below.
+struct BleCharacteristicObject {
+    const BleCharacteristicDescriptor* descriptor;
+    uint8_t max_data_size;
+    std::vector<uint8_t> data;
+    bool modified = false;
+    uint8_t cccd_value = 0;
+    uint16_t handle = 0;
+    uint16_t cccd_handle = 0;
+};
 
 struct BleCharacteristicDataHeader {
     uint8_t index;
@@ -12,7 +23,7 @@ struct BleCharacteristicDataHeader {
 };
 
 /// The value starts as zeros of the descriptor's size.
-BleCharacteristicObject* ble_characteristic_alloc(const BleCharacteristicDescriptor* descriptor);
+BleCharacteristicObject ble_characteristic_make(const BleCharacteristicDescriptor* descriptor);
 
 const BleCharacteristicDescriptor* ble_characteristic_get_config(
     const BleCharacteristicObject* object);

@@ -13,14 +13,16 @@ constexpr KovaWait kFrameLockTimeout = 500;
 
 } // namespace
 
-BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor,
-                                    BleServiceQueue* queue) {
+std::unique_ptr<BleServiceObject> ble_service_alloc(const BleServiceDescriptor* descriptor,
+                                                    BleServiceQueue* queue) {
     kova_assert(descriptor && queue);
-    auto* service = new BleServiceObject{descriptor, queue};
+    auto service = std::make_unique<BleServiceObject>();
+    service->config = descriptor;
+    service->message_queue = queue;
     service->chars.reserve(descriptor->char_descriptors.size());
     for(const BleCharacteristicDescriptor& characteristic : descriptor->char_descriptors) {
         kova_assert(characteristic.intercom_index == service->chars.size());
-        service->chars.push_back(ble_characteristic_alloc(&characteristic));
+        service->chars.push_back(ble_characteristic_make(&characteristic));
     }
     return service;
 }
@@ -52,7 +54,10 @@ bool ble_service_process(BleServiceObject* service) {
     const kova::LockGuard lock{service->service_lock};
 
     // What the phone wrote goes first, or an Update of the same characteristic would wipe it out.
-    if(std::ranges::any_of(service->chars, ble_characteristic_is_modified)) {
+    const auto modified = [](const BleCharacteristicObject& characteristic) {
+        return ble_characteristic_is_modified(&characteristic);
+    };
+    if(std::ranges::any_of(service->chars, modified)) {
         ble_service_command_handler_run(service);
     }
     if(!service->frame_pending) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,8 @@ struct BleServiceObject {
 
     /// Held for a whole turn, and by the worker while it touches the characteristics.
     KovaMutex* service_lock = kova_mutex_alloc(KovaMutexTypeNormal);
-    /// By their `intercom_index`.
-    std::vector<BleCharacteristicObject*> chars = {};
+    /// By their `intercom_index`. Never resized once built, so pointers to them stay good.
+    std::vector<BleCharacteristicObject> chars = {};
 
     /// Taken by the receive thread to fill `frame`, and given back once that has been executed.
     KovaSemaphore* frame_lock = kova_semaphore_alloc(1, 1);
@@ -53,7 +54,8 @@ struct BleServiceObject {
     uint16_t handle = 0;
 };
 
-BleServiceObject* ble_service_alloc(const BleServiceDescriptor* descriptor, BleServiceQueue* queue);
+std::unique_ptr<BleServiceObject> ble_service_alloc(const BleServiceDescriptor* descriptor,
+                                                    BleServiceQueue* queue);
 
 /// Takes a frame on the link's receive thread. It drops the frame if the one before it is still
 /// there after 500 ms.

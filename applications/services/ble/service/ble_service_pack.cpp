@@ -40,7 +40,10 @@ bool for_each_entry(std::span<const uint8_t> pack, const Visit& visit) {
 bool is_valid(const BleServiceObject* service, std::span<const uint8_t> pack) {
     // An entry can settle a maximum that a later one must keep to.
     std::array<uint8_t, kBleMaxCharacteristicsPerService> limits;
-    std::ranges::transform(service->chars, limits.begin(), ble_characteristic_get_max_data_size);
+    std::ranges::transform(service->chars, limits.begin(),
+                           [](const BleCharacteristicObject& characteristic) {
+                               return ble_characteristic_get_max_data_size(&characteristic);
+                           });
 
     return for_each_entry(pack, [&](const BleCharacteristicData& entry) {
         if(entry.index >= service->chars.size()) return false;
@@ -58,11 +61,11 @@ struct PackExtent {
 /// Measures the pack that the modified values would make.
 PackExtent ble_service_count_characteristics_and_size(const BleServiceObject* service) {
     PackExtent extent;
-    for(const BleCharacteristicObject* characteristic : service->chars) {
-        if(!ble_characteristic_is_modified(characteristic)) continue;
+    for(const BleCharacteristicObject& characteristic : service->chars) {
+        if(!ble_characteristic_is_modified(&characteristic)) continue;
         ++extent.count;
         extent.size +=
-            sizeof(BleCharacteristicDataHeader) + ble_characteristic_get_data_size(characteristic);
+            sizeof(BleCharacteristicDataHeader) + ble_characteristic_get_data_size(&characteristic);
     }
     return extent;
 }
@@ -73,8 +76,9 @@ bool ble_service_parse_intercom_service_data(BleServiceObject* service,
                                              std::span<const uint8_t> pack,
                                              BleServiceExtraAction extra_action) {
     return is_valid(service, pack) && for_each_entry(pack, [&](const BleCharacteristicData& entry) {
-               ble_characteristic_set_data_from_remote(service->chars[entry.index], entry.value);
-               if(extra_action) extra_action(service->chars[entry.index]);
+               BleCharacteristicObject& characteristic = service->chars[entry.index];
+               ble_characteristic_set_data_from_remote(&characteristic, entry.value);
+               if(extra_action) extra_action(&characteristic);
                return true;
            });
 }
@@ -85,9 +89,9 @@ std::vector<uint8_t> ble_service_create_intercom_service_data_pack(BleServiceObj
     pack.front() = count;
 
     std::span rest = std::span{pack}.subspan(sizeof(BleIntercomServiceData));
-    for(BleCharacteristicObject* characteristic : service->chars) {
-        if(!ble_characteristic_is_modified(characteristic)) continue;
-        rest = rest.subspan(ble_characteristic_fill_update_struct(characteristic, rest));
+    for(BleCharacteristicObject& characteristic : service->chars) {
+        if(!ble_characteristic_is_modified(&characteristic)) continue;
+        rest = rest.subspan(ble_characteristic_fill_update_struct(&characteristic, rest));
     }
     return pack;
 }

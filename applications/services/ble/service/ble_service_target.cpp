@@ -85,7 +85,7 @@ bool ble_service_update_response(BleServiceObject* service, Data data) {
         KOVA_LOG_W(TAG, "%s - ignoring a bad confirmation", service->config->name);
         return false;
     }
-    ble_worker_receive_confirm(ble_characteristic_get_handle(service->chars[(*data)[1]]));
+    ble_worker_receive_confirm(ble_characteristic_get_handle(&service->chars[(*data)[1]]));
     return true;
 }
 

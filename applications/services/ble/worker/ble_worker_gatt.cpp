@@ -84,7 +84,7 @@ enum class Written : uint8_t {
 Written store_write(BleWorker* worker, const BleServiceEntry& entry,
                     const RsiBleWriteEvent& event) {
     const kova::LockGuard lock{entry.service->service_lock};
-    BleCharacteristicObject* characteristic = entry.service->chars[entry.char_index];
+    BleCharacteristicObject* characteristic = &entry.service->chars[entry.char_index];
     const std::span value = at_most(event.value, event.length);
 
     if(ble_characteristic_is_cccd_handle(characteristic, event.handle)) {
@@ -134,11 +134,11 @@ void BleServiceEntryDict::add(BleServiceObject* service) {
 
 std::optional<BleServiceEntry> BleServiceEntryDict::find(uint16_t handle) const {
     for(BleServiceObject* service : services()) {
-        for(const BleCharacteristicObject* characteristic : service->chars) {
-            if(handle == ble_characteristic_get_handle(characteristic) ||
-               ble_characteristic_is_cccd_handle(characteristic, handle)) {
+        for(const BleCharacteristicObject& characteristic : service->chars) {
+            if(handle == ble_characteristic_get_handle(&characteristic) ||
+               ble_characteristic_is_cccd_handle(&characteristic, handle)) {
                 return BleServiceEntry{
-                    service, ble_characteristic_get_config(characteristic)->intercom_index};
+                    service, ble_characteristic_get_config(&characteristic)->intercom_index};
             }
         }
     }
@@ -153,11 +153,11 @@ bool ble_worker_register_service(BleServiceObject* service) {
     service->handle = added.start_handle;
 
     BleGattBuilder builder{added};
-    for(BleCharacteristicObject* characteristic : service->chars) {
+    for(BleCharacteristicObject& characteristic : service->chars) {
         const BleCharacteristicDescriptor& descriptor =
-            *ble_characteristic_get_config(characteristic);
+            *ble_characteristic_get_config(&characteristic);
         const std::span value =
-            at_most(ble_characteristic_get_data(characteristic), kRsiBleMaxValueSize);
+            at_most(ble_characteristic_get_data(&characteristic), kRsiBleMaxValueSize);
         BleGattHandles handles;
         if(const sl_status_t status =
                builder.add({ble_prepare_uuid(descriptor.uuid), descriptor.char_properties,
@@ -166,8 +166,8 @@ bool ble_worker_register_service(BleServiceObject* service) {
             KOVA_LOG_W(TAG, "Status: %04lX", status);
             return false;
         }
-        ble_characteristic_set_handle(characteristic, handles.value);
-        ble_characteristic_set_cccd_handle(characteristic, handles.cccd);
+        ble_characteristic_set_handle(&characteristic, handles.value);
+        ble_characteristic_set_cccd_handle(&characteristic, handles.cccd);
     }
     service->registered = true;
     ble_worker_instance->service_dict.add(service);
@@ -243,8 +243,8 @@ void ble_worker_handle_mtu(BleWorker* worker) {
 void ble_worker_reset_gatt(BleWorker* worker) {
     for(BleServiceObject* service : worker->service_dict.services()) {
         const kova::LockGuard lock{service->service_lock};
-        for(BleCharacteristicObject* characteristic : service->chars) {
-            ble_characteristic_set_cccd_value(characteristic, 0);
+        for(BleCharacteristicObject& characteristic : service->chars) {
+            ble_characteristic_set_cccd_value(&characteristic, 0);
         }
     }
     worker->max_payload_size = kBleDefaultPayloadSize;
