@@ -1,6 +1,7 @@
 #include "applications/services/ble/worker/ble_advertise.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "lib/kova/core/check.h"
 #include "lib/kova/core/log.h"
@@ -78,8 +79,16 @@ struct BleAdvertiseContext {
     int name_length() const { return static_cast<int>(actual_size - kSizeWithoutName); }
 };
 
+namespace {
+
+/// Built with the worker, it lives until the power goes.
+constinit std::optional<BleAdvertiseContext> context_storage;
+
+} // namespace
+
 BleAdvertiseContext* ble_advertise_alloc() {
-    return new BleAdvertiseContext;
+    kova_check(!context_storage);
+    return &context_storage.emplace();
 }
 
 void ble_advertise_set_name(BleAdvertiseContext* context, std::string_view name) {

@@ -5,7 +5,7 @@
 
 struct BleAdvertiseContext;
 
-/// The name starts empty.
+/// The one context, which lives until the power goes. The name starts empty.
 BleAdvertiseContext* ble_advertise_alloc();
 
 /// A name of more than 14 bytes becomes its first 11 and "...".

@@ -10,13 +10,6 @@
 #include "platform/radio/rsi_ble_security.h"
 #include "platform/radio/rsi_bt.h"
 
-/// Stored byte for byte. Its halves are the radio's own events from the pairing.
-struct BleSecurityData {
-    RsiBleSecurityKeysEvent irk;
-    RsiBleEncryptionEvent ltk;
-};
-static_assert(sizeof(BleSecurityData) == 116);
-
 namespace {
 
 constexpr char TAG[] = "BleSecurity";
@@ -107,10 +100,6 @@ bool ble_security_rpa_init(const BleSecurityData* data) {
 }
 
 } // namespace
-
-BleSecurityData* ble_security_alloc() {
-    return new BleSecurityData{};
-}
 
 const RsiBleSecurityKeysEvent& ble_security_get_rpa_data(const BleSecurityData* data) {
     kova_assert(data);

@@ -4,10 +4,13 @@
 
 #include "platform/radio/records/ble.h"
 
-struct BleSecurityData;
-
-/// A record of zeros, which holds no bond.
-BleSecurityData* ble_security_alloc();
+/// Stored byte for byte. Its halves are the radio's own events from the pairing. One of zeros holds
+/// no bond.
+struct BleSecurityData {
+    RsiBleSecurityKeysEvent irk;
+    RsiBleEncryptionEvent ltk;
+};
+static_assert(sizeof(BleSecurityData) == 116);
 
 /// The half of a record that says who the phone is.
 const RsiBleSecurityKeysEvent& ble_security_get_rpa_data(const BleSecurityData* data);

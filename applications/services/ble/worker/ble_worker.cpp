@@ -36,7 +36,7 @@ void stop_unless_radio_is_down() {
 }
 
 void ble_hw_config(BleWorker* worker) {
-    worker->pairing_info_available = ble_security_init(worker->security_data);
+    worker->pairing_info_available = ble_security_init(&worker->security_data);
 
     RsiAddress address = {};
     if(const sl_status_t status = rsi_bt_get_local_device_address(address.data())) {

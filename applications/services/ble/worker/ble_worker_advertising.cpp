@@ -12,8 +12,8 @@ bool ble_worker_start_advertising(BleWorker* worker) {
     RsiBleAdvertiseRequest request;
     rsi_ble_clear_acceptlist();
     // Even if the radio cannot resolve the bonded phone, or a stranger could pair and replace it.
-    if(ble_security_rpa_present(worker->security_data)) {
-        const RsiBleSecurityKeysEvent& keys = ble_security_get_rpa_data(worker->security_data);
+    if(ble_security_rpa_present(&worker->security_data)) {
+        const RsiBleSecurityKeysEvent& keys = ble_security_get_rpa_data(&worker->security_data);
         rsi_ble_addto_acceptlist(keys.Identity_addr, keys.Identity_addr_type);
         request.filter = kRsiBleAcceptListOnly;
         request.direct_address_type = keys.Identity_addr_type;

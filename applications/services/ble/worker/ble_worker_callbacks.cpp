@@ -81,7 +81,7 @@ void rsi_ble_on_smp_failed(uint16_t status, const RsiBlePeerEvent*) {
 
 void rsi_ble_on_encrypt_started(uint16_t status, const RsiBleEncryptionEvent* event) {
     if(status != 0 || !event->enabled) return;
-    ble_security_set_pairing_data(ble_worker_instance->new_security_data, *event);
+    ble_security_set_pairing_data(&ble_worker_instance->new_security_data, *event);
     wake(kBleFlagEncryptionStarted);
 }
 
@@ -91,7 +91,7 @@ void rsi_ble_on_le_ltk_req_event(uint16_t, const RsiBleLtkRequestEvent* event) {
 }
 
 void rsi_ble_on_le_security_keys(uint16_t, const RsiBleSecurityKeysEvent* event) {
-    ble_security_set_rpa_data(ble_worker_instance->new_security_data, *event);
+    ble_security_set_rpa_data(&ble_worker_instance->new_security_data, *event);
     wake(kBleFlagSecurityKeys);
 }
 

@@ -78,7 +78,7 @@ struct BleWorker {
     /// Guards the bond, and keeps each restart of the advertising in one piece. Its holder neither
     /// takes a service's lock nor calls the status callback.
     KovaMutex* lock = kova_mutex_alloc(KovaMutexTypeNormal);
-    BleSecurityData* security_data = ble_security_alloc();
+    BleSecurityData security_data = {};
     /// The radio can resolve the bonded phone's address, so its key may be given out.
     bool pairing_info_available = false;
     BleSecurityStep security_step = BleSecurityStep::None;
@@ -106,7 +106,7 @@ struct BleWorker {
     RsiBleMtuEvent app_ble_mtu_event = {};
     RsiBleLtkRequestEvent ble_ltk_req = {};
     /// The keys of the pairing under way. They replace the bond only when it is complete.
-    BleSecurityData* new_security_data = ble_security_alloc();
+    BleSecurityData new_security_data = {};
 };
 
 /// Null until `ble_worker_init`.

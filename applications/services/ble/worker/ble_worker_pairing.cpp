@@ -37,15 +37,15 @@ bool complete_pairing(BleWorker* worker) {
     KOVA_LOG_I(TAG, "BLEWorkerSmpSecurityKeys");
     if(worker->security_step != BleSecurityStep::PairingEncrypted) return false;
     worker->security_step = BleSecurityStep::None;
-    if(!ble_security_rpa_enable(worker->new_security_data)) return false;
+    if(!ble_security_rpa_enable(&worker->new_security_data)) return false;
 
-    ble_security_set_rpa_data(worker->security_data,
-                              ble_security_get_rpa_data(worker->new_security_data));
-    ble_security_set_pairing_data(worker->security_data,
-                                  ble_security_get_pairing_data(worker->new_security_data));
-    worker->pairing_info_available = ble_security_rpa_present(worker->security_data);
+    ble_security_set_rpa_data(&worker->security_data,
+                              ble_security_get_rpa_data(&worker->new_security_data));
+    ble_security_set_pairing_data(&worker->security_data,
+                                  ble_security_get_pairing_data(&worker->new_security_data));
+    worker->pairing_info_available = ble_security_rpa_present(&worker->security_data);
     // A bond that could not be stored still holds until the next start, and the link is encrypted.
-    if(!ble_security_save_data(worker->security_data)) {
+    if(!ble_security_save_data(&worker->security_data)) {
         KOVA_LOG_W(TAG, "Failed to save Security");
     } else {
         KOVA_LOG_I(TAG, "Security keys saved");
@@ -62,7 +62,7 @@ void refuse_key(const BleWorker* worker) {
 
 void answer_key_request(BleWorker* worker) {
     KOVA_LOG_I(TAG, "BLEWorkerSmpLtkRequest");
-    const RsiBleEncryptionEvent& ltk = ble_security_get_pairing_data(worker->security_data);
+    const RsiBleEncryptionEvent& ltk = ble_security_get_pairing_data(&worker->security_data);
     const RsiBleLtkRequestEvent& request = worker->ble_ltk_req;
     if(!worker->pairing_info_available || is_pairing(worker) ||
        request.localediv != ltk.localediv || request.localrand != ltk.localrand) {
@@ -110,7 +110,7 @@ bool ble_worker_forget_pairing() {
         // The radio may be a laboratory test's by now.
         // A radio that refuses has said so in the log, and the bond goes all the same.
         if(!ble_worker_gave_up_radio()) (void)ble_security_rpa_disable();
-        deleted = ble_security_delete_data(worker->security_data);
+        deleted = ble_security_delete_data(&worker->security_data);
         worker->pairing_info_available = false;
     });
     if(deleted) KOVA_LOG_I(TAG, "Security data removed");
@@ -119,5 +119,5 @@ bool ble_worker_forget_pairing() {
 
 bool ble_worker_pairing_exists() {
     const kova::LockGuard lock{ble_worker_instance->lock};
-    return ble_security_rpa_present(ble_worker_instance->security_data);
+    return ble_security_rpa_present(&ble_worker_instance->security_data);
 }
