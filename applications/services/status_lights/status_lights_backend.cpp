@@ -25,7 +25,7 @@ struct StatusLights {
     IntercomRxPatience rx_patience;
     const StatusLightsPresetBase* preset_api = nullptr; ///< Null while the light is off.
     /// The running preset's state, which goes back to its preset when it is replaced.
-    std::unique_ptr<void, void (*)(void*)> preset_state{nullptr, nullptr};
+    StatusLightsPresetState preset_state{nullptr, nullptr};
     Color active_color{}; ///< The last step's colour, before the brightness is applied.
     float brightness = 1.0F;
 };
@@ -74,8 +74,7 @@ void status_lights_do_run_preset(StatusLights* instance, const StatusLightsComma
         return;
     }
     kova_hal_pwm_start();
-    instance->preset_state = {instance->preset_api->alloc(&command.as_run_preset.color),
-                              instance->preset_api->free};
+    instance->preset_state = instance->preset_api->alloc(&command.as_run_preset.color);
     kova_event_loop_timer_start(instance->timer, instance->preset_api->period_ms);
     status_lights_run_pattern(instance);
 }
